@@ -1,0 +1,7 @@
+#include <gtest/gtest.h>
+
+#include "market/config.hpp"
+
+TEST(Config, placeholder) {
+  SUCCEED();
+}
