@@ -1,0 +1,29 @@
+#include "market/core/time.hpp"
+
+#include <date/date.h>
+#include <fmt/format.h>
+
+#include <chrono>
+
+#include "market/core/wall_clock.hpp"
+
+namespace market::core {
+
+std::string iso_utc(std::int64_t ms) {
+  using namespace std::chrono;
+  const sys_time<milliseconds> instant{milliseconds{ms}};
+  const auto day = date::floor<date::days>(instant);
+  const date::year_month_day ymd{day};
+  const date::hh_mm_ss<milliseconds> time{instant - day};
+  // Formatted by hand: stream formatting would follow the process locale.
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", static_cast<int>(ymd.year()),
+                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                     time.hours().count(), time.minutes().count(), time.seconds().count(),
+                     time.subseconds().count());
+}
+
+std::string now_iso() {
+  return iso_utc(wall_ms());
+}
+
+}  // namespace market::core

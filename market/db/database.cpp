@@ -1,0 +1,114 @@
+#include "market/db/database.hpp"
+
+#include <chrono>
+
+#include "market/config.hpp"
+#include "market/db/error.hpp"
+#include "market/db/postgres_connection.hpp"
+#include "market/db/sqlite_connection.hpp"
+
+namespace market::db {
+namespace {
+
+constexpr auto POOL_TIMEOUT = std::chrono::seconds(30);
+
+const SqliteDialect sqlite_dialect;
+const PostgresDialect postgres_dialect;
+
+bool is_sqlite_url(const std::string& url) {
+  return url.starts_with("sqlite");
+}
+
+std::filesystem::path sqlite_path(const std::string& url) {
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string::npos) throw DbError("not an SQLite URL");
+  std::string path = url.substr(scheme_end + 3);
+  // "sqlite:///x.db" names x.db; "sqlite:////abs/x.db" names /abs/x.db.
+  if (!path.empty() && path.front() == '/') path.erase(0, 1);
+  return path;
+}
+
+std::mutex process_lock;
+std::unique_ptr<Database> process_database;
+
+}  // namespace
+
+Database::Database(std::string url, bool cloud)
+    : url_(std::move(url)), cloud_(cloud), postgres_(!is_sqlite_url(url_)) {}
+
+Database::~Database() = default;
+
+const Dialect& Database::dialect() const {
+  if (postgres_) return postgres_dialect;
+  return sqlite_dialect;
+}
+
+std::unique_ptr<Connection> Database::connect() const {
+  if (postgres_) return std::make_unique<PostgresConnection>(url_);
+  return std::make_unique<SqliteConnection>(sqlite_path(url_));
+}
+
+std::unique_ptr<Database::Lease> Database::acquire() {
+  std::unique_lock guard(lock_);
+  while (true) {
+    if (!idle_.empty()) {
+      std::unique_ptr<Connection> connection = std::move(idle_.back());
+      idle_.pop_back();
+      guard.unlock();
+      if (connection->alive()) return std::make_unique<Lease>(*this, std::move(connection));
+      connection.reset();
+      guard.lock();
+      --open_;
+      continue;
+    }
+    if (open_ < POOL_SIZE + MAX_OVERFLOW) {
+      ++open_;
+      guard.unlock();
+      try {
+        return std::make_unique<Lease>(*this, connect());
+      } catch (...) {
+        guard.lock();
+        --open_;
+        freed_.notify_one();
+        throw;
+      }
+    }
+    if (!freed_.wait_for(guard, POOL_TIMEOUT,
+                         [&] { return !idle_.empty() || open_ < POOL_SIZE + MAX_OVERFLOW; })) {
+      throw DbError("no database connection became free within 30 s");
+    }
+  }
+}
+
+void Database::give_back(std::unique_ptr<Connection> connection, bool reusable) {
+  std::lock_guard guard(lock_);
+  if (reusable && idle_.size() < POOL_SIZE) {
+    idle_.push_back(std::move(connection));
+  } else {
+    connection.reset();
+    --open_;
+  }
+  freed_.notify_one();
+}
+
+Database::Lease::Lease(Database& owner, std::unique_ptr<Connection> connection)
+    : owner_(owner), connection_(std::move(connection)) {}
+
+Database::Lease::~Lease() {
+  owner_.give_back(std::move(connection_), reusable_);
+}
+
+Database& database() {
+  std::lock_guard guard(process_lock);
+  if (!process_database) {
+    process_database = std::make_unique<Database>(settings().database_url, settings().is_cloud());
+  }
+  return *process_database;
+}
+
+void close_database() {
+  std::lock_guard guard(process_lock);
+  process_database.reset();
+}
+
+}  // namespace market::db

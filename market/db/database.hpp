@@ -1,0 +1,81 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "market/db/connection.hpp"
+
+namespace market::db {
+
+// One database and its connection pool: SQLite for a URL that begins with "sqlite"
+// ("sqlite:///relative/file.db", "sqlite:////absolute/file.db"), PostgreSQL for any other.
+//
+// The pool keeps up to 5 idle connections and opens up to 10 more under load; a caller that
+// finds all 15 in use waits up to 30 s for one, then gets DbError. Every connection is
+// tested before it is handed out and replaced when it no longer works. All members are
+// safe to call from any thread; the Database must outlive every session and lease.
+class Database {
+ public:
+  static constexpr std::size_t POOL_SIZE = 5;
+  static constexpr std::size_t MAX_OVERFLOW = 10;
+
+  // `cloud` selects the cloud's stamping rules (organisation locks, a sequence number for
+  // rows applied by sync). Connects lazily: a bad URL fails at the first lease.
+  Database(std::string url, bool cloud);
+  ~Database();
+
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const std::string& url() const { return url_; }
+  bool cloud() const { return cloud_; }
+  const Dialect& dialect() const;
+
+  // A connection borrowed from the pool, given back when the lease ends. A lease whose
+  // connection may be in an unknown state (a failed rollback) is `discard`ed instead, and
+  // the pool opens a fresh one in its place.
+  class Lease {
+   public:
+    Lease(Database& owner, std::unique_ptr<Connection> connection);
+    ~Lease();
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    Connection& operator*() const { return *connection_; }
+    Connection* operator->() const { return connection_.get(); }
+    void discard() { reusable_ = false; }
+
+   private:
+    Database& owner_;
+    std::unique_ptr<Connection> connection_;
+    bool reusable_ = true;
+  };
+
+  std::unique_ptr<Lease> acquire();
+
+ private:
+  std::unique_ptr<Connection> connect() const;
+  void give_back(std::unique_ptr<Connection> connection, bool reusable);
+
+  std::string url_;
+  bool cloud_;
+  bool postgres_;
+  std::mutex lock_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  std::size_t open_ = 0;
+};
+
+// The process-wide database of `settings().database_url`, opened at the first call with
+// the mode of `settings()`. Thread-safe.
+Database& database();
+
+// Closes the process-wide database; the next `database()` opens it again from the current
+// settings. For shutdown and tests; no session of it may be alive.
+void close_database();
+
+}  // namespace market::db

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace market::db {
+
+// A failure reported by a database or by the storage layer's own checks (a lost
+// connection, a busy database, a NOT NULL violation, a row that vanished before its
+// update). Not a business rule: unless a caller handles it, it becomes the generic 500
+// reply, and the session's transaction is rolled back. `sqlstate` holds PostgreSQL's
+// five-character error code where there is one, else it is empty.
+struct DbError : std::runtime_error {
+  std::string sqlstate;
+
+  explicit DbError(const std::string& message, std::string state = "")
+      : std::runtime_error(message), sqlstate(std::move(state)) {}
+};
+
+}  // namespace market::db

@@ -1,0 +1,41 @@
+#include "market/db/kv.hpp"
+
+#include <string>
+
+#include "market/db/models/service.hpp"
+#include "market/db/session.hpp"
+#include "market/db/sql.hpp"
+
+namespace market::db {
+
+std::string kv_get(Session& session, std::string_view key, std::string_view fallback) {
+  const Value value = session.scalar(
+      "SELECT \"value\" FROM " + quote_ident(models::kv().name()) + " WHERE \"key\" = ?",
+      {Value(key)});
+  return value.kind() == ValueKind::text ? value.as_text() : std::string(fallback);
+}
+
+void kv_set(Session& session, std::string_view key, std::string_view value) {
+  session.execute(upsert_sql(models::kv()), {Value(key), Value(value)});
+}
+
+std::int64_t kv_next(Session& session, std::string_view key) {
+  const std::string table = quote_ident(models::kv().name());
+  const std::string stored = table + ".\"value\"";
+  const std::string next = "CAST(CASE WHEN " + stored + " = '' THEN 0 ELSE CAST(" + stored +
+                           " AS BIGINT) END + 1 AS TEXT)";
+  const ResultSet result = session.execute(
+      "INSERT INTO " + table + " (\"key\", \"value\") VALUES (?, '1') " +
+          "ON CONFLICT (\"key\") DO UPDATE SET \"value\" = " + next + " RETURNING \"value\"",
+      {Value(key)});
+  return std::stoll(result.scalar().as_text());
+}
+
+std::string efatura_no_key(const Session& session, std::string_view org_id, std::string_view prefix,
+                           int year) {
+  std::string key = "efatura_no:";
+  if (session.database().cloud()) key += std::string(org_id) + ":";
+  return key + std::string(prefix) + ":" + std::to_string(year);
+}
+
+}  // namespace market::db

@@ -1,0 +1,264 @@
+#include "market/db/session.hpp"
+
+#include <stdexcept>
+
+#include "market/db/error.hpp"
+#include "market/db/sql.hpp"
+#include "market/db/stamping.hpp"
+
+namespace market::db {
+namespace {
+
+const std::string no_id;
+
+}  // namespace
+
+Session::Session(Database& db) : db_(&db) {}
+
+Session::~Session() {
+  if (!lease_ || !in_transaction_) return;
+  try {
+    (*lease_)->exec("ROLLBACK");
+  } catch (...) {
+    lease_->discard();
+  }
+}
+
+Connection& Session::connection() {
+  if (!lease_) lease_ = db_->acquire();
+  return **lease_;
+}
+
+void Session::begin_write() {
+  if (in_transaction_) return;
+  connection().exec(dialect().begin_write());
+  in_transaction_ = true;
+}
+
+void Session::ensure_transaction_for_read() {
+  if (dialect().reads_in_transaction()) begin_write();
+}
+
+void Session::end_transaction(std::string_view statement) {
+  const bool was_open = in_transaction_;
+  in_transaction_ = false;
+  locked_orgs_.clear();
+  flags_.erase("org_locked");
+  if (!lease_) return;
+  std::unique_ptr<Database::Lease> lease = std::move(lease_);
+  if (!was_open) return;
+  try {
+    (*lease)->exec(statement);
+  } catch (...) {
+    // A transaction that failed to commit must not linger on a pooled connection.
+    try {
+      (*lease)->exec("ROLLBACK");
+    } catch (...) {
+      lease->discard();
+    }
+    throw;
+  }
+}
+
+void Session::forget_rows() {
+  for (const RowPtr& row : pending_) row->state_ = Row::State::transient;
+  pending_.clear();
+  loaded_.clear();
+  identity_.clear();
+}
+
+RowPtr Session::add(RowPtr row) {
+  switch (row->state_) {
+    case Row::State::transient:
+      row->state_ = Row::State::pending;
+      pending_.push_back(row);
+      break;
+    case Row::State::pending:
+      break;
+    case Row::State::persistent: {
+      auto table = identity_.find(&row->table());
+      if (table != identity_.end()) {
+        auto it = table->second.find(row->id());
+        if (it != table->second.end() && it->second == row) break;
+      }
+      throw std::logic_error("row of " + row->table().name() + " belongs to another session");
+    }
+  }
+  return row;
+}
+
+RowPtr Session::get(const Table& table, std::string_view id) {
+  auto known = identity_.find(&table);
+  if (known != identity_.end()) {
+    auto it = known->second.find(std::string(id));
+    if (it != known->second.end()) return it->second;
+  }
+  std::vector<RowPtr> rows =
+      load(table, select_sql(table) + " WHERE " + quote_ident(table.primary_key().name) + " = ?",
+           {Value(id)});
+  return rows.empty() ? nullptr : rows.front();
+}
+
+Query Session::query(const Table& table) {
+  return Query(*this, table);
+}
+
+std::vector<RowPtr> Session::load(const Table& table, std::string_view sql, const Params& params) {
+  ensure_transaction_for_read();
+  auto& known = identity_[&table];
+  const std::size_t key = table.primary_key_index();
+  const Column& key_column = table.columns()[key];
+  std::vector<RowPtr> rows;
+  const RowSink collect = [&](std::vector<Value>& raw) {
+    if (raw.size() != table.columns().size()) {
+      throw DbError("query of " + table.name() + " does not select its declared columns");
+    }
+    Value id = key_column.decode(table.name(), std::move(raw[key]));
+    const std::string& id_text = id.kind() == ValueKind::text ? id.as_text() : no_id;
+    if (auto it = known.find(id_text); it != known.end()) {
+      rows.push_back(it->second);
+      return;
+    }
+    std::vector<Value> values;
+    values.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      values.push_back(i == key ? id : table.columns()[i].decode(table.name(), std::move(raw[i])));
+    }
+    RowPtr row = Row::stored(table, std::move(values));
+    known.emplace(row->id(), row);
+    loaded_.push_back(row);
+    rows.push_back(std::move(row));
+  };
+  connection().run(sql, params, &collect, nullptr);
+  return rows;
+}
+
+void Session::write_new(Row& row) {
+  connection().run(insert_sql(row.table()), row.values(), nullptr, nullptr);
+}
+
+void Session::write_changes(Row& row) {
+  const Table& table = row.table();
+  const std::vector<std::size_t> positions = row.changed_columns();
+  Params params;
+  params.reserve(positions.size() + 1);
+  for (std::size_t i : positions) params.push_back(row.values()[i]);
+  params.push_back(row.original(table.primary_key().name));
+  if (connection().run(update_sql(table, positions), params, nullptr, nullptr) != 1) {
+    throw DbError("row " + row.id() + " of " + table.name() + " is no longer in the database");
+  }
+}
+
+void Session::flush() {
+  std::vector<Row*> fresh;
+  std::vector<Row*> changed;
+  for (const RowPtr& row : pending_) fresh.push_back(row.get());
+  for (const RowPtr& row : loaded_) {
+    if (row->saved_.empty()) continue;
+    if (row->changed()) {
+      changed.push_back(row.get());
+    } else {
+      row->saved_.clear();
+    }
+  }
+  if (fresh.empty() && changed.empty()) return;
+  try {
+    begin_write();
+    std::vector<Row*> synced;
+    for (Row* row : fresh) {
+      if (row->table().synced()) synced.push_back(row);
+    }
+    for (Row* row : changed) {
+      if (row->table().synced()) synced.push_back(row);
+    }
+    if (!synced.empty()) stamp(*this, synced);
+    for (Row* row : fresh) write_new(*row);
+    for (Row* row : changed) write_changes(*row);
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  for (RowPtr& row : pending_) {
+    row->mark_written();
+    identity_[&row->table()].emplace(row->id(), row);
+    loaded_.push_back(std::move(row));
+  }
+  pending_.clear();
+  for (Row* row : changed) row->mark_written();
+}
+
+void Session::commit() {
+  flush();
+  try {
+    end_transaction("COMMIT");
+  } catch (...) {
+    forget_rows();
+    throw;
+  }
+}
+
+void Session::rollback() {
+  forget_rows();
+  try {
+    end_transaction("ROLLBACK");
+  } catch (...) {
+    // The connection has been discarded; nothing of the transaction survives.
+  }
+}
+
+ResultSet Session::select(std::string_view sql, const Params& params) {
+  ensure_transaction_for_read();
+  return connection().query(sql, params);
+}
+
+Value Session::scalar(std::string_view sql, const Params& params) {
+  return select(sql, params).scalar();
+}
+
+ResultSet Session::execute(std::string_view sql, const Params& params) {
+  begin_write();
+  return connection().query(sql, params);
+}
+
+void Session::execute_schema(std::string_view sql) {
+  begin_write();
+  connection().exec(sql);
+}
+
+bool Session::flag(std::string_view name) const {
+  auto it = flags_.find(name);
+  return it != flags_.end() && it->second;
+}
+
+void Session::set_flag(std::string_view name, bool on) {
+  if (on) {
+    flags_.insert_or_assign(std::string(name), true);
+  } else if (auto it = flags_.find(name); it != flags_.end()) {
+    flags_.erase(it);
+  }
+}
+
+void lock_org(Session& session, std::string_view org_id) {
+  const std::string_view sql = session.dialect().advisory_lock_sql();
+  if (sql.empty() || session.locked_orgs_.contains(org_id)) return;
+  session.execute(sql, {Value(org_id)});
+  session.locked_orgs_.emplace(org_id);
+  session.set_flag("org_locked");
+}
+
+std::int64_t next_seq(Session& session, std::int64_t n) {
+  if (n < 1) throw std::invalid_argument("next_seq needs n >= 1");
+  const Value last = session.execute(session.dialect().next_seq_sql(), {Value(n)}).scalar();
+  if (last.kind() != ValueKind::integer) throw DbError("the change sequence counter is missing");
+  return last.as_int();
+}
+
+Session SessionLocal() {
+  return Session(database());
+}
+
+Session get_db() {
+  return SessionLocal();
+}
+
+}  // namespace market::db
