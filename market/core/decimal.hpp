@@ -20,9 +20,6 @@ enum class Rounding {
 // `round` and `round_div`.
 class Decimal {
  public:
-  // Zero.
-  Decimal() = default;
-
   static Decimal of(std::int64_t value);
 
   // Reads decimal text: an optional sign, digits with at most one ".", where either side of
@@ -56,8 +53,8 @@ class Decimal {
   Decimal(__int128 coefficient, std::int64_t exponent);
 
   // value = coef_ * 10^exp_
-  __int128 coef_ = 0;
-  std::int64_t exp_ = 0;
+  __int128 coef_;
+  std::int64_t exp_;
 };
 
 }  // namespace market::core

@@ -33,7 +33,7 @@ std::string fmt(std::int64_t ms, std::int64_t cnt, std::string_view node);
 
 // Splits at the first two "-": decimal milliseconds, base-36 counter (either case), and the
 // rest as node, which may contain "-" and may be empty. Throws std::invalid_argument when
-// there are fewer than two separators or a number does not read or exceed 64 bits.
+// there are fewer than two separators or a number does not read or exceeds 64 bits.
 Stamp parse(std::string_view text);
 
 // True only for text that `parse` accepts with exactly 13 millisecond digits, milliseconds
