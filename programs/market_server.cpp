@@ -11,7 +11,6 @@
 
 namespace {
 
-
 void wait_for_stop_signal(market::app::HttpServer& server) {
   sigset_t signals;
   sigemptyset(&signals);

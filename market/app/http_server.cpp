@@ -18,6 +18,8 @@ HttpServer::HttpServer(App& app) : app_(app) {
   server_.Options(everything, serve);
   server_.set_payload_max_length(64 * 1024 * 1024);
   server_.set_keep_alive_timeout(30);
+  // Small JSON replies would otherwise wait for delayed acknowledgements.
+  server_.set_tcp_nodelay(true);
 }
 
 HttpServer::~HttpServer() {
