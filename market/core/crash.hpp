@@ -91,9 +91,6 @@ class CrashReports {
   // std::filesystem::filesystem_error when the folders cannot be created or listed.
   nlohmann::json count() const;
 
-  // The number of keys the throttle table holds (bounded as THROTTLE_PRUNE_ABOVE says).
-  std::size_t throttled_keys() const { return throttle_.size(); }
-
  private:
   // The throttle's answer for the key of (kind, message) now.
   bool admit(std::string_view kind, std::string_view message);

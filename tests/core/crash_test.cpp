@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "market/core/atomic_file.hpp"
@@ -70,7 +73,7 @@ class CrashRecorder : public ::testing::Test {
 
   std::vector<json> waiting() {
     std::vector<json> reports;
-    for (auto& waiting : recorder.pending(1000)) reports.push_back(waiting.report);
+    for (auto& item : recorder.pending(1000)) reports.push_back(item.report);
     return reports;
   }
 
@@ -136,10 +139,8 @@ TEST_F(CrashRecorder, the_throttle_key_is_the_kind_and_the_first_200_characters)
       {"messages alike in their first 200 characters are one key", "sunucu", long_start + "x",
        "sunucu", long_start + "y", 1},
   };
-  std::int64_t clock = 0;
   for (const auto& c : cases) {
     CrashReports fresh(data_dir / c.rule);
-    move_clock_to(clock += SECOND);
     fresh.record(c.kind_a, c.message_a);
     fresh.record(c.kind_b, c.message_b);
     EXPECT_EQ(fresh.count()["bekleyen"], c.reports) << c.rule;
