@@ -1,12 +1,12 @@
 #include "market/app/app.hpp"
 
-#include <cxxabi.h>
-
 #include "market/app/csp.hpp"
 #include "market/app/error_replies.hpp"
 #include "market/app/header_layer.hpp"
 #include "market/app/request_filters.hpp"
 #include "market/core/ascii.hpp"
+#include "market/core/crash.hpp"
+#include "market/core/failure.hpp"
 #include "market/core/version.hpp"
 #include "market/log.hpp"
 
@@ -22,17 +22,14 @@ void write_reply(const Reply& reply, httplib::Response& response) {
   response.set_content(reply.body, reply.content_type.c_str());
 }
 
-std::string describe(std::exception_ptr failure) {
+// The failure's own text, without its type: what the crash report's message quotes.
+std::string failure_text(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    std::string text = std::string(status == 0 && name ? name : typeid(e).name()) + ": " + e.what();
-    std::free(name);
-    return text;
+    return e.what();
   } catch (...) {
-    return "unknown failure";
+    return core::failure_summary(failure);
   }
 }
 
@@ -113,9 +110,14 @@ Reply App::fallback(const httplib::Request& request) const {
 void App::report_unexpected(const httplib::Request& request, std::exception_ptr failure) const {
   try {
     logger("market")->error("beklenmeyen hata: {} {}\n{}", request.method, request.path,
-                            describe(failure));
+                            core::failure_traceback(failure));
   } catch (...) {
     // Logging must not turn one failure into a dropped connection.
+  }
+  if (settings_.is_cloud()) return;
+  if (core::CrashReports* reports = core::crash_reports()) {
+    reports->record("sunucu", request.method + " " + request.path + ": " + failure_text(failure),
+                    nlohmann::json(), failure);
   }
 }
 

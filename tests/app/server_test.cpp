@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "market/app/error_replies.hpp"
+#include "market/core/crash.hpp"
 #include "market/core/errors.hpp"
 #include "tests/support/test_server.hpp"
 
@@ -34,6 +35,12 @@ void failing_routes(Router& router) {
   add("GET", "/api/test/items/{id}", [](GuardedRequest& g) {
     return Reply::json({{"id", g.request.path_param("id")}});
   });
+}
+
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
 
 json body_of(const httplib::Result& result) {
@@ -81,6 +88,43 @@ TEST_F(LocalServer, TheUnexpectedFailureReplyCarriesNoneOfTheLayerHeaders) {
   for (const char* header : {"X-Content-Type-Options", "Referrer-Policy", "Cache-Control"}) {
     EXPECT_FALSE(r->has_header(header)) << header;
   }
+}
+
+TEST_F(LocalServer, AnUnexpectedFailureIsRecordedAsACrashReport) {
+  ASSERT_TRUE(client->Get("/api/test/crash"));
+  const auto reports = core::CrashReports(server.data_dir().path()).pending();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].report["kind"], "sunucu");
+  EXPECT_EQ(reports[0].report["message"], "GET /api/test/crash: boom");
+  EXPECT_NE(reports[0].report["detail"]["traceback"].get<std::string>().find("boom"),
+            std::string::npos);
+}
+
+TEST_F(LocalServer, TheInterfaceReportsItsFailuresCutToTheirLimits) {
+  const json report = {{"message", std::string(600, 'm')},
+                       {"source", "app.js"},
+                       {"line", 42},
+                       {"stack", repeat("ş", 5000)},
+                       {"page", "/satis"}};
+  auto r = client->Post("/api/local/ui-error", report.dump(), "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(body_of(r), json({{"ok", true}}));
+  const auto reports = core::CrashReports(server.data_dir().path()).pending();
+  ASSERT_EQ(reports.size(), 1u);
+  const json& saved = reports[0].report;
+  EXPECT_EQ(saved["kind"], "arayuz");
+  EXPECT_EQ(saved["message"], std::string(500, 'm'));
+  EXPECT_EQ(saved["detail"]["kaynak"], "app.js");
+  EXPECT_EQ(saved["detail"]["satir"], 42);
+  EXPECT_EQ(saved["detail"]["yigin"], repeat("ş", 3000));
+  EXPECT_EQ(saved["detail"]["sayfa"], "/satis");
+
+  ASSERT_TRUE(client->Post("/api/local/ui-error", "{}", "application/json"));
+  const auto both = core::CrashReports(server.data_dir().path()).pending();
+  ASSERT_EQ(both.size(), 2u);
+  json empty = (both[0].report["message"] == "" ? both[0].report : both[1].report)["detail"];
+  empty.erase("os");
+  EXPECT_EQ(empty, json({{"kaynak", ""}, {"satir", nullptr}, {"yigin", ""}, {"sayfa", ""}}));
 }
 
 TEST_F(LocalServer, AWriteToAPathNoRouteServesIsMethodNotAllowed) {
@@ -206,7 +250,7 @@ TEST_F(LocalServer, TheDescriptionListsEveryRouteAndThePageLoads) {
   EXPECT_EQ(script->status, 200);
 }
 
-TEST(CloudServer, HasNoApiDescriptionAndNoHostCheck) {
+TEST(CloudServer, HasNoShopComputerEndpointsAndNoHostCheck) {
   TestServer server(Environment{{"MARKET_MODE", "cloud"}, {"JWT_SECRET", "k"}});
   auto client = server.client();
   for (const char* path : {"/api/_openapi.json", "/api/_swagger"}) {
@@ -214,6 +258,11 @@ TEST(CloudServer, HasNoApiDescriptionAndNoHostCheck) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 404) << path;
   }
+  auto ui_error = client->Post("/api/local/ui-error", "{}", "application/json");
+  ASSERT_TRUE(ui_error);
+  EXPECT_EQ(ui_error->status, 404);
+  EXPECT_EQ(body_of(ui_error), json({{"detail", "Not Found"}}));
+
   auto health = client->Get("/api/health", {{"Host", "panel.example"}});
   ASSERT_TRUE(health);
   EXPECT_EQ(body_of(health)["mode"], "cloud");
