@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <stdexcept>
 
+#include "market/core/ascii.hpp"
 #include "market/core/atomic_file.hpp"
 #include "market/core/base64.hpp"
 #include "market/core/random.hpp"
@@ -31,19 +30,6 @@ std::string value_or(const Environment& env, const std::string& name, std::strin
   return value ? *value : fallback;
 }
 
-std::string ascii_lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string trim(std::string_view text) {
-  auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
 std::filesystem::path default_data_dir(const Environment& env) {
   std::string base = non_empty_or(env, "APPDATA", "");
   if (base.empty()) base = non_empty_or(env, "HOME", ".");
@@ -66,7 +52,7 @@ std::vector<std::string> split_list(const std::string& text) {
   while (start <= text.size()) {
     std::size_t comma = text.find(',', start);
     if (comma == std::string::npos) comma = text.size();
-    std::string item = trim(std::string_view(text).substr(start, comma - start));
+    std::string item = core::trim(std::string_view(text).substr(start, comma - start));
     if (!item.empty()) items.push_back(item);
     start = comma + 1;
   }
@@ -113,7 +99,7 @@ std::string new_secret() {
 std::string load_or_create_secret(const std::filesystem::path& data_dir) {
   const std::filesystem::path file = data_dir / "secret.key";
   if (std::filesystem::exists(file)) {
-    std::string secret = trim(core::read_file(file));
+    std::string secret = core::trim(core::read_file(file));
     if (!secret.empty()) return secret;
   }
   std::string secret = new_secret();
@@ -123,7 +109,7 @@ std::string load_or_create_secret(const std::filesystem::path& data_dir) {
 
 Settings load_settings(const Environment& env) {
   Settings s;
-  s.mode = ascii_lower(value_or(env, "MARKET_MODE", "local"));
+  s.mode = core::ascii_lower(value_or(env, "MARKET_MODE", "local"));
   const bool cloud = s.is_cloud();
 
   s.data_dir = non_empty_or(env, "MARKET_DATA_DIR", "");

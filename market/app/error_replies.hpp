@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "market/app/reply.hpp"
+#include "market/core/errors.hpp"
+
+namespace market::app {
+
+// The standard reason phrase of an HTTP status ("Not Found" for 404), or "Error".
+std::string reason_phrase(int status);
+
+// The error envelopes: {"detail", "code"} for a broken business rule, {"detail"} alone for a
+// refusal (the reason phrase when it has no text), 422 {"detail": [problems]} for a request
+// that does not read as declared.
+Reply reply_for(const core::BizError& error);
+Reply reply_for(const core::HttpError& error);
+Reply reply_for(const core::ValidationError& error);
+
+// The fixed reply to an unexpected failure. It leaves outside the header layer, so it carries
+// none of its headers.
+Reply unexpected_failure_reply();
+
+inline constexpr const char* UNEXPECTED_FAILURE_TEXT =
+    "Beklenmeyen bir hata oluştu. Tavilor'e otomatik bildirildi.";
+
+}  // namespace market::app

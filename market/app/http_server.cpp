@@ -1,0 +1,48 @@
+#include "market/app/http_server.hpp"
+
+#include <stdexcept>
+
+namespace market::app {
+
+HttpServer::HttpServer(App& app) : app_(app) {
+  const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
+    app_.serve(request, response);
+  };
+  // The application does its own routing; the framework only parses and reads bodies.
+  const std::string everything = ".*";
+  server_.Get(everything, serve);
+  server_.Post(everything, serve);
+  server_.Put(everything, serve);
+  server_.Patch(everything, serve);
+  server_.Delete(everything, serve);
+  server_.Options(everything, serve);
+  server_.set_payload_max_length(64 * 1024 * 1024);
+  server_.set_keep_alive_timeout(30);
+  // Small JSON replies would otherwise wait for delayed acknowledgements.
+  server_.set_tcp_nodelay(true);
+}
+
+HttpServer::~HttpServer() {
+  stop();
+}
+
+int HttpServer::bind(const std::string& host, int port) {
+  const int bound =
+      port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
+  if (bound <= 0) {
+    throw std::runtime_error("adres dinlenemiyor: " + host + ":" + std::to_string(port));
+  }
+  return bound;
+}
+
+void HttpServer::run() {
+  app_.lifecycle().start(app_.settings());
+  server_.listen_after_bind();
+  app_.lifecycle().stop();
+}
+
+void HttpServer::stop() {
+  server_.stop();
+}
+
+}  // namespace market::app

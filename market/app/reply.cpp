@@ -1,0 +1,36 @@
+#include "market/app/reply.hpp"
+
+#include <algorithm>
+
+#include "market/core/ascii.hpp"
+
+namespace market::app {
+
+Reply Reply::json(const nlohmann::json& value, int status) {
+  Reply reply;
+  reply.status = status;
+  reply.body = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return reply;
+}
+
+Reply Reply::text(std::string body, std::string content_type, int status) {
+  Reply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  reply.content_type = std::move(content_type);
+  return reply;
+}
+
+std::string Reply::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (core::equals_ignoring_case(key, name)) return value;
+  }
+  return "";
+}
+
+void Reply::set_header(std::string name, std::string value) {
+  std::erase_if(headers, [&](const auto& h) { return core::equals_ignoring_case(h.first, name); });
+  headers.emplace_back(std::move(name), std::move(value));
+}
+
+}  // namespace market::app

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "market/app/reply.hpp"
+#include "market/app/request.hpp"
+
+namespace market::app {
+
+// Who may call a route. `check` runs before the handler and refuses by throwing
+// core::HttpError; whatever it returns (a signed-in user's context, say) is handed to the
+// handler through GuardedRequest::guard_result. `name` describes it in the API description.
+struct Guard {
+  std::string name;
+  std::function<std::any(const ApiRequest&)> check;
+
+  // No check at all: anyone may call.
+  static Guard none();
+};
+
+// What a handler receives: the request and the guard's result.
+struct GuardedRequest {
+  const ApiRequest& request;
+  std::any& guard_result;
+};
+
+using Handler = std::function<Reply(GuardedRequest&)>;
+
+// One endpoint as data. `pattern` is a path whose segments may be `{name}` placeholders, each
+// matching one non-empty segment. `raw_body` marks endpoints that read a body which is not
+// JSON (file uploads, provider callbacks).
+struct Route {
+  std::string method;
+  std::string pattern;
+  Guard guard;
+  Handler handler;
+  std::string summary;
+  bool raw_body = false;
+};
+
+// The outcome of looking a request up in the registry.
+struct RouteMatch {
+  const Route* route = nullptr;                    // the route serving method and path
+  std::map<std::string, std::string> path_params;  // its placeholders' values
+  std::vector<std::string> other_methods;          // methods that serve the path otherwise
+};
+
+// The registry of every API endpoint. Routes are added at start-up, before serving; lookups
+// afterwards are read-only and safe from any thread. The first route added wins when two
+// patterns match one path.
+class Router {
+ public:
+  // Adds a route. Throws std::invalid_argument for a pattern that does not begin with "/".
+  void add(Route route);
+  RouteMatch match(const std::string& method, const std::string& path) const;
+  const std::vector<Route>& routes() const { return routes_; }
+
+ private:
+  std::vector<Route> routes_;
+};
+
+}  // namespace market::app
