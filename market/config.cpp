@@ -87,7 +87,7 @@ std::string SharedSecret::get() const {
   return state_->value;
 }
 
-void SharedSecret::replace(std::string value) {
+void SharedSecret::replace(std::string value) const {
   std::lock_guard guard(state_->lock);
   state_->value = std::move(value);
 }

@@ -22,7 +22,8 @@ class SharedSecret {
  public:
   SharedSecret();
   std::string get() const;
-  void replace(std::string value);
+  // Replacing is visible through every copy, so it is allowed on a const holder.
+  void replace(std::string value) const;
 
  private:
   struct State {
