@@ -47,6 +47,9 @@ struct Settings {
   // The operator's own web-site origins that may call the cloud API from a browser
   // (`MARKET_CORS_ORIGINS`, comma separated).
   std::vector<std::string> cors_origins;
+  // The cloud runs behind a front proxy that reports the caller's address in
+  // `cf-connecting-ip` (`MARKET_TRUST_PROXY_IP` = 1/true/yes); off, the header is ignored.
+  bool trust_proxy_ip = false;
   // Folder of the static web interface (`MARKET_WEB_DIR`); empty means "find it".
   std::filesystem::path web_dir;
 

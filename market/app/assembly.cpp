@@ -1,9 +1,27 @@
+#include "market/api/auth.hpp"
+#include "market/api/local/setup.hpp"
 #include "market/api/local/ui_error.hpp"
 #include "market/api/system.hpp"
 #include "market/app/app.hpp"
 #include "market/core/crash.hpp"
+#include "market/db/local_clock.hpp"
+#include "market/db/migrate.hpp"
+#include "market/db/session.hpp"
+#include "market/services/setup.hpp"
 
 namespace market::app {
+namespace {
+
+void register_startup(Lifecycle& lifecycle, const Settings& s) {
+  lifecycle.on_startup(StartupStep::open_database, [] { db::init_db(); });
+  lifecycle.on_startup(StartupStep::ensure_operator, [&s] {
+    db::Session session = db::SessionLocal();
+    services::ensure_superadmin(session, s.superadmin_email, s.superadmin_password);
+  });
+  lifecycle.on_startup(StartupStep::local_clock, [] { db::init_local_clock(); });
+}
+
+}  // namespace
 
 std::unique_ptr<App> build_application(Settings settings) {
   // The shop computer records its unexpected failures as crash reports from the start.
@@ -12,8 +30,11 @@ std::unique_ptr<App> build_application(Settings settings) {
   Router& router = application->router();
   const Settings& s = application->settings();
   // Routers in their fixed order, then the health and description routes.
+  api::auth::add_routes(router);
+  api::local::add_setup_routes(router);
   api::local::add_ui_error_routes(router);
   api::system::add_routes(router, s);
+  register_startup(application->lifecycle(), s);
   return application;
 }
 

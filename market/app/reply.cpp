@@ -6,11 +6,24 @@
 
 namespace market::app {
 
-Reply Reply::json(const nlohmann::json& value, int status) {
+namespace {
+
+template <class Json>
+Reply json_reply(const Json& value, int status) {
   Reply reply;
   reply.status = status;
-  reply.body = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  reply.body = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   return reply;
+}
+
+}  // namespace
+
+Reply Reply::json(const nlohmann::json& value, int status) {
+  return json_reply(value, status);
+}
+
+Reply Reply::ordered_json(const nlohmann::ordered_json& value, int status) {
+  return json_reply(value, status);
 }
 
 Reply Reply::text(std::string body, std::string content_type, int status) {

@@ -17,6 +17,8 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers;
 
   static Reply json(const nlohmann::json& value, int status = 200);
+  // For replies whose object keys must keep their order (JSON objects are otherwise sorted).
+  static Reply ordered_json(const nlohmann::ordered_json& value, int status = 200);
   static Reply text(std::string body, std::string content_type, int status = 200);
 
   // The value of a header set on this reply, or "" when absent (names compare ignoring case).

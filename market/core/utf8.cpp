@@ -58,6 +58,26 @@ std::size_t char_count(std::string_view text) {
   return count;
 }
 
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = sequence_length(text, at);
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (length <= 1) {
+      out.push_back(lead);
+      ++at;
+      continue;
+    }
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    }
+    out.push_back(c);
+    at += length;
+  }
+  return out;
+}
+
 std::string first_chars(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, offset_after(text, n)));
 }

@@ -15,6 +15,10 @@ namespace market::core {
 // The number of characters in `text`.
 std::size_t char_count(std::string_view text);
 
+// The code points of `text`; a byte that does not start a well-formed sequence stands for
+// itself (as U+0000..U+00FF), like `char_count` counts it.
+std::u32string code_points(std::string_view text);
+
 // The first `n` characters of `text` (all of it when it is shorter).
 std::string first_chars(std::string_view text, std::size_t n);
 

@@ -63,6 +63,14 @@ Query& Query::where(std::string_view column, Cmp op, Value value) {
   return *this;
 }
 
+Query& Query::where_or_null(std::string_view column, Value value) {
+  const Column& c = table_->columns()[table_->index_of(column)];
+  const std::string name = quote_ident(c.name);
+  params_.push_back(c.accept(table_->name(), std::move(value)));
+  add_condition("(" + name + " = ? OR " + name + " IS NULL)");
+  return *this;
+}
+
 Query& Query::where_in(std::string_view column, const std::vector<Value>& values) {
   const Column& c = table_->columns()[table_->index_of(column)];
   if (values.empty()) {

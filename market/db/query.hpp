@@ -34,6 +34,8 @@ class Query {
   // `column` op value; with a null value only eq (IS NULL) and ne (IS NOT NULL) are allowed
   // (std::invalid_argument otherwise).
   Query& where(std::string_view column, Cmp op, Value value);
+  // `column` = value, or `column` is null: a branch's rows together with the shared ones.
+  Query& where_or_null(std::string_view column, Value value);
   // `column` is one of `values`; an empty list matches no row.
   Query& where_in(std::string_view column, const std::vector<Value>& values);
   // Any of `columns` contains `text`, ignoring the case of ASCII letters. "%", "_" and "\"

@@ -1,0 +1,43 @@
+#include "market/api/local/setup.hpp"
+
+#include "market/api/guards.hpp"
+#include "market/config.hpp"
+#include "market/core/version.hpp"
+#include "market/db/kv.hpp"
+#include "market/services/setup.hpp"
+
+namespace market::api::local {
+namespace {
+
+app::Reply status(app::GuardedRequest& g) {
+  db::Session& session = scope(g).session;
+  return app::Reply::json({
+      // The updater and the sync client report their own state here once they run.
+      {"update", nlohmann::json::object()},
+      {"version", std::string(core::VERSION)},
+      {"setup_done", !db::kv_get(session, "org_id").empty()},
+      {"paired", !db::kv_get(session, "device_token").empty()},
+      {"cloud_url", db::kv_get(session, "cloud_url", settings().cloud_url)},
+      {"sync", nlohmann::json::object()},
+      {"last_backup", db::kv_get(session, "last_backup")},
+      {"data_dir", settings().data_dir.string()},
+  });
+}
+
+app::Reply setup(app::GuardedRequest& g) {
+  const services::CreatedOrg created = services::local_setup(scope(g).session, g.request.body());
+  return app::Reply::json({{"org_id", created.org_id},
+                           {"branch_id", created.branch_id},
+                           {"owner_id", created.owner_id}});
+}
+
+}  // namespace
+
+void add_setup_routes(app::Router& router) {
+  router.add(
+      {"GET", "/api/local/status", local_only(), status, "Kurulum, eşleştirme ve yedek durumu"});
+  router.add(
+      {"POST", "/api/local/setup", local_only(), setup, "Dükkan bilgisayarının ilk kurulumu"});
+}
+
+}  // namespace market::api::local

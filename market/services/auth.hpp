@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "market/core/failure_counter.hpp"
+#include "market/db/row.hpp"
+#include "market/db/session.hpp"
+
+// Sign-in and password changes. Refusals are core::HttpError (status and text, no code).
+namespace market::services {
+
+// The process-wide counter of failed sign-ins and reset requests.
+core::FailureCounter& login_failures();
+
+// The failure-counter key of an account: "hesap:" and the e-mail (or the user id when there
+// is none), trimmed, in lower case, first 120 characters.
+std::string account_key(const nlohmann::json& body);
+
+// The caller's profile: id, name, e-mail, role and its label, sorted permissions,
+// organisation and its name, the branches the user may work in, and the branch limit.
+nlohmann::json profile(db::Session& session, const db::Row& user);
+
+// The shop computer's PIN screen: the active users of its organisation who are limited to no
+// branch or to its branch, by name; empty before set-up.
+nlohmann::json pin_screen_users(db::Session& session);
+
+// Signs in by `user_id` and `pin` (shop computer) or `email` and `password`; `caller` is
+// the caller's address ("?" when unknown). Returns {"token", "user"}. Refuses 429 after too
+// many failures, 401 otherwise.
+nlohmann::json login(db::Session& session, const nlohmann::json& body, const std::string& caller);
+
+// Changes the signed-in user's password and/or PIN (`old`, `password`, `pin`) and commits.
+// `old` must match the password, or the PIN; a user with only a PIN must give the PIN.
+void change_password(db::Session& session, db::Row& user, const nlohmann::json& body);
+
+// Changes a password from the sign-in screen (`email`, `current`, `next`) and commits.
+void change_password_login(db::Session& session, const nlohmann::json& body,
+                           const std::string& caller);
+
+// {"mode", "version", "roles", "perms"}: the role and permission tables for the interface,
+// in their order.
+nlohmann::ordered_json auth_meta();
+
+}  // namespace market::services
