@@ -160,6 +160,11 @@ Value Column::accept(std::string_view table, Value v) const {
   switch (type) {
     case ColumnType::text:
     case ColumnType::long_text:
+      // PostgreSQL cannot hold a NUL character and would cut the text short there.
+      if (kind == ValueKind::text && v.as_text().find('\0') != std::string::npos) {
+        throw core::BizError("Geçersiz değer: " + std::string(table) + "." + name +
+                             " geçersiz karakter içeriyor");
+      }
       if (kind == ValueKind::text) return v;
       break;
     case ColumnType::integer:

@@ -51,10 +51,10 @@ struct Column {
 
   // `v` coerced to this column's type, ready to store. Integers are accepted by integer and
   // floating columns (as a double there), doubles by floating columns, booleans by boolean
-  // columns, texts by text columns, lists and objects by JSON columns, and null by nullable
-  // columns. Anything else throws core::BizError (status 400) naming `table`.`name`, e.g.
-  // "Geçersiz değer: products.sale_price bir tamsayı olmalı". Nothing is ever stored in a
-  // form its column does not declare.
+  // columns, texts (without NUL characters) by text columns, lists and objects by JSON
+  // columns, and null by nullable columns. Anything else throws core::BizError (status 400) naming
+  // `table`.`name`, e.g. "Geçersiz değer: products.sale_price bir tamsayı olmalı". Nothing is ever
+  // stored in a form its column does not declare.
   Value accept(std::string_view table, Value v) const;
 
   // `raw` as read from a database converted to this column's type: 0/1 to booleans, JSON

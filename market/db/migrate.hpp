@@ -17,7 +17,8 @@ class Session;
 //      constant, so that old rows read it; columns with computed defaults (ids, times,
 //      lists, objects) get none and old rows hold null, which reads as the default;
 //   3. makes sure the change sequence source exists: the "main" row of `seq_counter` on
-//      SQLite, the sequence `market_sync_seq` on PostgreSQL.
+//      SQLite (so `tables` must hold `seq_counter`), the sequence `market_sync_seq` on
+//      PostgreSQL.
 // It never drops, renames or retypes a column, and never adds rules or indexes to an
 // existing table: data is never lost. Running it again changes nothing.
 //
