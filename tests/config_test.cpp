@@ -9,8 +9,8 @@
 namespace market {
 namespace {
 
-using testing::TempDir;
-using testing::write_text;
+using test::TempDir;
+using test::write_text;
 
 TEST(Settings, WithNoEnvironmentAShopComputerUsesTheLocalDefaults) {
   TempDir appdata;

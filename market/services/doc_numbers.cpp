@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "market/config.hpp"
 #include "market/core/local_time.hpp"
 #include "market/db/kv.hpp"
 
@@ -21,7 +20,7 @@ std::string next_doc_no(Ctx& ctx, std::string_view doc_type) {
   const std::string date = core::today();  // YYYY-MM-DD
   const std::string day = date.substr(8, 2) + date.substr(5, 2) + date.substr(0, 4);
   std::string prefix = doc_prefix(doc_type);
-  if (settings().is_cloud()) {
+  if (ctx.db.database().cloud()) {
     prefix = "W" + prefix;
     db::lock_org(ctx.db, ctx.org_id);
   }

@@ -7,8 +7,8 @@
 namespace market::app {
 namespace {
 
-using testing::TempDir;
-using testing::write_text;
+using test::TempDir;
+using test::write_text;
 
 const std::string ALERT_HASH = "'sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI='";
 const std::string MULTILINE_SCRIPT = "\n  let a = 1;\n  console.log(a);\n";

@@ -11,7 +11,7 @@ namespace market::app {
 namespace {
 
 using nlohmann::json;
-using testing::TestServer;
+using test::TestServer;
 
 // Test-only endpoints that fail in each of the ways an endpoint can.
 void failing_routes(Router& router) {

@@ -5,9 +5,9 @@
 namespace market::app {
 namespace {
 
-using testing::TempDir;
-using testing::TestServer;
-using testing::write_text;
+using test::TempDir;
+using test::TestServer;
+using test::write_text;
 
 // A web folder of the test's own, with a secret file beside it that must never be served.
 struct WebFolder {

@@ -61,7 +61,7 @@ class Jwt : public ::testing::Test {
   }
   void TearDown() override { core::set_wall_clock({}); }
 
-  market::testing::TempDir dir;
+  market::test::TempDir dir;
   market::SharedSecret secret;
   std::atomic<std::int64_t> now{T_MS};
 };

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace market::testing {
+namespace market::test {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "market-test-XXXXXX").string();
@@ -24,4 +24,4 @@ void write_text(const std::filesystem::path& path, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-}  // namespace market::testing
+}  // namespace market::test

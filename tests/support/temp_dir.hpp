@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace market::testing {
+namespace market::test {
 
 // A fresh folder under the system's temporary directory, removed with everything in it when
 // the object goes away.
@@ -24,4 +24,4 @@ class TempDir {
 // Writes `content` to `path`, creating missing parent folders.
 void write_text(const std::filesystem::path& path, const std::string& content);
 
-}  // namespace market::testing
+}  // namespace market::test

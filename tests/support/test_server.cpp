@@ -3,11 +3,15 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace market::testing {
+#include "market/db/database.hpp"
+
+namespace market::test {
 
 TestServer::TestServer(Environment env, std::function<void(app::Router&)> extra_routes) {
   env.try_emplace("MARKET_DATA_DIR", data_dir_.str());
   install_settings(load_settings(env));
+  // The process-wide database follows the settings of the server under test.
+  db::close_database();
   app_ = app::build_application(market::settings());
   if (extra_routes) extra_routes(app_->router());
   server_ = std::make_unique<app::HttpServer>(*app_);
@@ -35,6 +39,7 @@ TestServer::TestServer(Environment env, std::function<void(app::Router&)> extra_
 TestServer::~TestServer() {
   server_->stop();
   if (serving_.joinable()) serving_.join();
+  db::close_database();
 }
 
 std::unique_ptr<httplib::Client> TestServer::client() const {
@@ -45,4 +50,4 @@ std::unique_ptr<httplib::Client> TestServer::client() const {
   return c;
 }
 
-}  // namespace market::testing
+}  // namespace market::test

@@ -13,7 +13,7 @@
 #include "market/config.hpp"
 #include "tests/support/temp_dir.hpp"
 
-namespace market::testing {
+namespace market::test {
 
 // The real application on an ephemeral loopback port, with its own data folder, serving on a
 // background thread until the object goes away. `env` is the environment the settings are
@@ -42,4 +42,4 @@ class TestServer {
   int port_ = 0;
 };
 
-}  // namespace market::testing
+}  // namespace market::test
