@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include "market/api/guards.hpp"
+#include "market/core/jwt.hpp"
+#include "market/core/security.hpp"
+#include "market/core/wall_clock.hpp"
+#include "market/db/models/master.hpp"
+#include "market/db/models/service.hpp"
+#include "market/db/session.hpp"
+#include "market/services/auth.hpp"
+#include "tests/support/api_client.hpp"
+#include "tests/support/databases.hpp"
+#include "tests/support/test_server.hpp"
+
+namespace market::api {
+namespace {
+
+using nlohmann::json;
+using test::ApiClient;
+using test::TestServer;
+
+// A test-only endpoint that shows the business context its guard built.
+void context_route(app::Router& router) {
+  router.add({"GET", "/api/test/ctx", get_ctx(),
+              [](app::GuardedRequest& g) {
+                const services::Ctx& ctx = *scope(g).ctx;
+                return app::Reply::json(
+                    {{"org_id", ctx.org_id},
+                     {"branch_id", ctx.branch_id ? json(*ctx.branch_id) : json()},
+                     {"user_name", ctx.user_name},
+                     {"perms", ctx.perms}});
+              },
+              "test"});
+  router.add({"GET", "/api/test/admin", require_superadmin(),
+              [](app::GuardedRequest&) {
+                return app::Reply::json({{"ok", true}});
+              },
+              "test"});
+  router.add({"POST", "/api/test/device", current_device(),
+              [](app::GuardedRequest& g) {
+                RequestScope& s = scope(g);
+                s.session.commit();
+                return app::Reply::json({{"device", s.device->id()}});
+              },
+              "test"});
+}
+
+// Adds a user straight to the database and returns its id.
+std::string add_user(const std::string& org, const std::string& name, const std::string& role,
+                     json extra = json::object()) {
+  db::Session session = db::SessionLocal();
+  db::RowPtr user = db::Row::create(db::models::users());
+  user->set("org_id", org);
+  user->set("name", name);
+  user->set("role", role);
+  for (const auto& [column, value] : extra.items()) user->set(column, db::Value(value));
+  session.add(user);
+  session.commit();
+  return user->id();
+}
+
+void update_user(const std::string& id, const json& changes) {
+  db::Session session = db::SessionLocal();
+  db::RowPtr user = session.get(db::models::users(), id);
+  for (const auto& [column, value] : changes.items()) user->set(column, db::Value(value));
+  session.commit();
+}
+
+// A shop computer set up as "Bakkal" by its owner Ayşe (PIN 1234), with a second branch and
+// a cashier limited to it.
+class ShopComputer : public ::testing::Test {
+ protected:
+  TestServer server{{}, context_route};
+  ApiClient api{server.client()};
+  std::string org, branch, owner;
+
+  void SetUp() override {
+    services::login_failures().clear_all();
+    const auto setup =
+        api.post("/api/local/setup", {{"name", "Bakkal"}, {"owner_name", "Ayşe"}, {"pin", "1234"}});
+    ASSERT_EQ(setup.status, 200) << setup.body;
+    org = setup.body["org_id"];
+    branch = setup.body["branch_id"];
+    owner = setup.body["owner_id"];
+  }
+  void TearDown() override { core::set_wall_clock(nullptr); }
+
+  std::string pin_login(const std::string& user, const std::string& pin) {
+    const auto reply = api.post("/api/auth/login", {{"user_id", user}, {"pin", pin}});
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.body.value("token", "");
+  }
+};
+
+TEST_F(ShopComputer, ThePinScreenListsTheBranchsActiveUsersWithRoleLabels) {
+  add_user(org, "Can", "cashier",
+           {{"pin_hash", core::hash_password("5555")}, {"branch_id", branch}});
+  add_user(org, "Deniz", "cashier", {{"branch_id", "another-branch"}});
+  add_user(org, "Eski", "manager", {{"active", false}});
+  add_user("other-org", "Yabancı", "owner");
+  const auto users = api.get("/api/auth/users");
+  ASSERT_EQ(users.status, 200);
+  ASSERT_EQ(users.body.size(), 2u);
+  EXPECT_EQ(users.body[0]["name"], "Ayşe");
+  EXPECT_EQ(users.body[0]["role"], "İşletme Sahibi");
+  EXPECT_EQ(users.body[0]["has_pin"], true);
+  EXPECT_EQ(users.body[1]["name"], "Can");
+  EXPECT_EQ(users.body[1]["role"], "Kasiyer / Satış");
+}
+
+TEST_F(ShopComputer, APinLoginGivesATokenAndTheProfile) {
+  const auto reply = api.post("/api/auth/login", {{"user_id", owner}, {"pin", 1234}});
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const json& user = reply.body["user"];
+  EXPECT_EQ(user["name"], "Ayşe");
+  EXPECT_EQ(user["role_label"], "İşletme Sahibi");
+  EXPECT_EQ(user["org_name"], "Bakkal");
+  EXPECT_EQ(user["branches"], json::array({{{"id", branch}, {"name", "Bakkal"}}}));
+  EXPECT_EQ(user["perms"].size(), 17u);
+  EXPECT_TRUE(std::is_sorted(user["perms"].begin(), user["perms"].end()));
+  const auto me = api.get("/api/auth/me", reply.body["token"]);
+  EXPECT_EQ(me.status, 200);
+  EXPECT_EQ(me.body, user);
+}
+
+TEST_F(ShopComputer, TheTokenIsReadFromTheHeaderOrTheCookie) {
+  const std::string token = pin_login(owner, "1234");
+  EXPECT_EQ(api.get("/api/auth/me", "", {{"Cookie", "a=b; market_token=" + token}}).status, 200);
+  EXPECT_EQ(api.get("/api/auth/me", "", {{"Authorization", "bEaReR   " + token}}).status, 200);
+  const auto none = api.get("/api/auth/me");
+  EXPECT_EQ(none.status, 401);
+  EXPECT_EQ(none.body, json({{"detail", "Oturum süresi doldu, yeniden giriş yapın"}}));
+}
+
+TEST_F(ShopComputer, WrongCredentialsGetOneTextWhateverWasWrong) {
+  const std::string inactive = add_user(
+      org, "Pasif", "cashier", {{"pin_hash", core::hash_password("4444")}, {"active", false}});
+  const json attempts[] = {
+      {{"user_id", owner}, {"pin", "9999"}},    {{"user_id", "nobody"}, {"pin", "1234"}},
+      {{"user_id", inactive}, {"pin", "4444"}}, {{"user_id", owner}, {"password", "1234"}},
+      {{"email", "a@b.com"}, {"password", ""}},
+  };
+  for (const json& body : attempts) {
+    const auto reply = api.post("/api/auth/login", body);
+    EXPECT_EQ(reply.status, 401) << body;
+    EXPECT_EQ(reply.body, json({{"detail", "Kullanıcı adı / şifre hatalı"}})) << body;
+  }
+}
+
+TEST_F(ShopComputer, EightFailuresFromOneAddressLockItForTenMinutes) {
+  auto now = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000'000);
+  core::set_wall_clock([now] { return now->load(); });
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(api.post("/api/auth/login", {{"user_id", owner}, {"pin", "0000"}}).status, 401);
+  }
+  const auto locked = api.post("/api/auth/login", {{"user_id", owner}, {"pin", "1234"}});
+  EXPECT_EQ(locked.status, 429);
+  EXPECT_EQ(locked.body,
+            json({{"detail", "Çok fazla hatalı deneme. 10 dakika sonra tekrar deneyin."}}));
+  *now += 601'000;
+  EXPECT_EQ(api.post("/api/auth/login", {{"user_id", owner}, {"pin", "1234"}}).status, 200);
+  EXPECT_EQ(api.post("/api/auth/login", {{"user_id", owner}, {"pin", "0000"}}).status, 401);
+}
+
+TEST_F(ShopComputer, FifteenFailuresForOneAccountLockItFromEveryAddress) {
+  for (int i = 0; i < 15; ++i) {
+    // Clearing the address's count stands in for fifteen callers on other addresses.
+    services::login_failures().clear("127.0.0.1");
+    EXPECT_EQ(api.post("/api/auth/login", {{"user_id", owner}, {"pin", "0000"}}).status, 401);
+  }
+  services::login_failures().clear("127.0.0.1");
+  EXPECT_EQ(api.post("/api/auth/login", {{"user_id", owner}, {"pin", "1234"}}).status, 429);
+  EXPECT_EQ(api.post("/api/auth/login", {{"user_id", "SOMEONE"}, {"pin", "1"}}).status, 401);
+}
+
+TEST_F(ShopComputer, ChangingThePinEndsEverySessionOfTheUser) {
+  const std::string token = pin_login(owner, "1234");
+  const auto changed = api.post("/api/auth/password", {{"old", "1234"}, {"pin", "2468"}}, token);
+  ASSERT_EQ(changed.status, 200) << changed.body;
+  const auto old = api.get("/api/auth/me", token);
+  EXPECT_EQ(old.status, 401);
+  EXPECT_EQ(old.body["detail"], "Oturum süresi doldu, yeniden giriş yapın");
+  pin_login(owner, "2468");
+}
+
+TEST_F(ShopComputer, APinOnlyUserMustProveThePinToChangeCredentials) {
+  const std::string token = pin_login(owner, "1234");
+  for (const json& body :
+       {json{{"password", "yeni-sifre"}}, json{{"old", "0000"}, {"pin", "1111"}}}) {
+    const auto refused = api.post("/api/auth/password", body, token);
+    EXPECT_EQ(refused.status, 400) << body;
+    EXPECT_EQ(refused.body, json({{"detail", "Mevcut şifre hatalı"}})) << body;
+  }
+  EXPECT_EQ(api.get("/api/auth/me", token).status, 200);
+}
+
+TEST_F(ShopComputer, PasswordAndPinRulesRefuseTheWholeChange) {
+  update_user(owner, {{"password_hash", core::hash_password("eski-sifre")}});
+  const std::string token = pin_login(owner, "1234");
+  const struct {
+    json body;
+    std::string detail;
+  } cases[] = {
+      {{{"old", "eski-sifre"}, {"password", "kisa"}}, "Şifre en az 6 karakter olmalı"},
+      {{{"old", "eski-sifre"}, {"password", "uzun-sifre"}, {"pin", "12"}},
+       "PIN en az 4 rakam olmalı"},
+      {{{"old", "1234"}, {"pin", "12a4"}}, "PIN en az 4 rakam olmalı"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = api.post("/api/auth/password", c.body, token);
+    EXPECT_EQ(reply.status, 400) << c.body;
+    EXPECT_EQ(reply.body["detail"], c.detail) << c.body;
+  }
+  // Nothing of the refused changes was kept: the old token and both old secrets still work.
+  EXPECT_EQ(api.get("/api/auth/me", token).status, 200);
+  const auto by_pin_as_old =
+      api.post("/api/auth/password", {{"old", "1234"}, {"password", "yepyeni-1"}}, token);
+  EXPECT_EQ(by_pin_as_old.status, 200) << by_pin_as_old.body;
+}
+
+TEST_F(ShopComputer, TheContextAlwaysCarriesTheComputersOrganisationAndBranch) {
+  const std::string cashier = add_user("some-other-org", "Can", "cashier",
+                                       {{"pin_hash", core::hash_password("5555")},
+                                        {"branch_id", "elsewhere"},
+                                        {"extra_perms", json::array({"reports.view"})}});
+  const auto ctx = api.get("/api/test/ctx", pin_login(cashier, "5555"));
+  ASSERT_EQ(ctx.status, 200) << ctx.body;
+  EXPECT_EQ(ctx.body["org_id"], org);
+  EXPECT_EQ(ctx.body["branch_id"], branch);
+  EXPECT_EQ(ctx.body["perms"], json::array({"cash.manage", "party.manage", "reports.view",
+                                            "sale.credit", "sale.make"}));
+}
+
+TEST_F(ShopComputer, ADeactivatedUsersValidTokenIsRefused) {
+  const std::string token = pin_login(owner, "1234");
+  update_user(owner, {{"active", false}});
+  const auto reply = api.get("/api/auth/me", token);
+  EXPECT_EQ(reply.status, 401);
+  EXPECT_EQ(reply.body, json({{"detail", "Kullanıcı bulunamadı veya pasif"}}));
+}
+
+TEST_F(ShopComputer, TheTablesOfRolesAndPermissionsNeedNoLoginAndKeepTheirOrder) {
+  auto client = server.client();
+  const auto reply = client->Get("/api/auth/meta");
+  ASSERT_TRUE(reply);
+  const auto meta = nlohmann::ordered_json::parse(reply->body);
+  EXPECT_EQ(meta["mode"], "local");
+  EXPECT_EQ(meta["roles"].begin().key(), "superadmin");
+  EXPECT_EQ(meta["roles"]["cashier"], "Kasiyer / Satış");
+  EXPECT_EQ(meta["perms"].begin().key(), "sale.make");
+  EXPECT_EQ(meta["perms"].size(), 17u);
+}
+
+TEST_F(ShopComputer, ChangingAPasswordFromTheSignInScreenChecksTheNewOneFirst) {
+  update_user(owner, {{"email", "ayse@example.com"},
+                      {"password_hash", core::hash_password("eski-sifre1")}});
+  const struct {
+    json body;
+    int status;
+    std::string detail;
+  } cases[] = {
+      {{{"email", "ayse@example.com"}, {"current", "x"}, {"next", "12345678"}},
+       400,
+       "Yeni şifre en az 8 karakter olmalı, harf ve rakam içermeli"},
+      {{{"email", "ayse@example.com"}, {"current", "x"}, {"next", "abcdefgh"}},
+       400,
+       "Yeni şifre en az 8 karakter olmalı, harf ve rakam içermeli"},
+      {{{"email", "ayse@example.com"}, {"current", "x"}, {"next", "şifreşifre"}},
+       400,
+       "Yeni şifre en az 8 karakter olmalı, harf ve rakam içermeli"},
+      {{{"email", "ayse@example.com"}, {"current", "x"}, {"next", "ab1"}},
+       400,
+       "Yeni şifre en az 8 karakter olmalı, harf ve rakam içermeli"},
+      {{{"email", "ayse@example.com"}, {"current", "yanlis"}, {"next", "yeni-sifre2"}},
+       401,
+       "E-posta veya mevcut şifre hatalı"},
+      {{{"email", "kimse@example.com"}, {"current", "eski-sifre1"}, {"next", "yeni-sifre2"}},
+       401,
+       "E-posta veya mevcut şifre hatalı"},
+      {{{"email", "ayse@example.com"}, {"current", "eski-sifre1"}, {"next", "eski-sifre1"}},
+       400,
+       "Yeni şifre mevcut şifreyle aynı olamaz"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = api.post("/api/auth/change-password-login", c.body);
+    EXPECT_EQ(reply.status, c.status) << c.body;
+    EXPECT_EQ(reply.body, json({{"detail", c.detail}})) << c.body;
+  }
+  const auto ok = api.post(
+      "/api/auth/change-password-login",
+      {{"email", " AYSE@example.com "}, {"current", "eski-sifre1"}, {"next", "yeni-sifre2"}});
+  EXPECT_EQ(ok.status, 200) << ok.body;
+  EXPECT_EQ(
+      api.post("/api/auth/login", {{"email", "ayse@example.com"}, {"password", "yeni-sifre2"}})
+          .status,
+      200);
+}
+
+// The cloud: organisation "org" with branches A and B, an owner, a cashier limited to A and
+// the operator.
+class CloudPanel : public ::testing::Test {
+ protected:
+  test::ScratchDatabase database{test::Backend::postgres};
+  std::unique_ptr<TestServer> server;
+  std::unique_ptr<ApiClient> api;
+  std::string branch_a, branch_b, foreign_branch;
+
+  void SetUp() override {
+    if (test::postgres_server_url().empty()) GTEST_FAIL() << "MARKET_TEST_DATABASE_URL is not set";
+    services::login_failures().clear_all();
+    server = std::make_unique<TestServer>(Environment{{"MARKET_MODE", "cloud"},
+                                                      {"JWT_SECRET", "cloud-secret"},
+                                                      {"DATABASE_URL", database.url()},
+                                                      {"SUPERADMIN_EMAIL", "op@example.com"},
+                                                      {"SUPERADMIN_PASSWORD", "operator-pw1"}},
+                                          context_route);
+    api = std::make_unique<ApiClient>(server->client());
+    db::Session session = db::SessionLocal();
+    auto branch = [&](const std::string& org, const std::string& name) {
+      db::RowPtr row = db::Row::create(db::models::branches());
+      row->set("org_id", org);
+      row->set("name", name);
+      row->set("branch_id", row->id());
+      session.add(row);
+      session.flush();
+      return row->id();
+    };
+    branch_a = branch("org", "A");
+    branch_b = branch("org", "B");
+    foreign_branch = branch("other", "X");
+    session.commit();
+    add_user("org", "Sahip", "owner",
+             {{"email", "owner@example.com"}, {"password_hash", core::hash_password("owner-pw1")}});
+    add_user("org", "Kasiyer", "cashier",
+             {{"email", "cashier@example.com"},
+              {"password_hash", core::hash_password("cashier-pw1")},
+              {"branch_id", branch_a}});
+  }
+
+  std::string login(const std::string& email, const std::string& password) {
+    const auto reply = api->post("/api/auth/login", {{"email", email}, {"password", password}});
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.body.value("token", "");
+  }
+};
+
+TEST_F(CloudPanel, APinLoginIsRefusedAndCountedAgainstTheAddress) {
+  for (int i = 0; i < 8; ++i) {
+    const auto reply = api->post("/api/auth/login", {{"user_id", "x"}, {"pin", "1234"}});
+    EXPECT_EQ(reply.status, 401);
+    EXPECT_EQ(
+        reply.body["detail"],
+        "Web panelinde e-posta ve şifrenizle giriş yapın (PIN yalnızca dükkân bilgisayarında)");
+  }
+  EXPECT_EQ(
+      api->post("/api/auth/login", {{"email", "owner@example.com"}, {"password", "owner-pw1"}})
+          .status,
+      429);
+}
+
+TEST_F(CloudPanel, BranchesAreChosenWithinTheUsersLimit) {
+  const std::string owner = login("owner@example.com", "owner-pw1");
+  const std::string cashier = login("cashier@example.com", "cashier-pw1");
+  const struct {
+    std::string token;
+    std::string branch;
+    int status;
+    std::string result;
+  } cases[] = {
+      {owner, "", 200, branch_a},  // the organisation's first branch
+      {owner, branch_b, 200, branch_b},
+      {cashier, "", 200, branch_a},
+      {cashier, branch_a, 200, branch_a},
+      {cashier, branch_b, 403, "Bu şubeye erişiminiz yok"},
+      {owner, foreign_branch, 403, "Şube bu firmaya ait değil"},
+      {owner, "missing", 403, "Şube bu firmaya ait değil"},
+  };
+  for (const auto& c : cases) {
+    httplib::Headers headers;
+    if (!c.branch.empty()) headers.emplace("X-Branch", c.branch);
+    const auto reply = api->get("/api/test/ctx", c.token, headers);
+    EXPECT_EQ(reply.status, c.status) << c.branch;
+    EXPECT_EQ(c.status == 200 ? reply.body["branch_id"] : reply.body["detail"], c.result)
+        << c.branch;
+  }
+}
+
+TEST_F(CloudPanel, TheOperatorPicksAnOrganisationAndAloneReachesOperatorEndpoints) {
+  const std::string operator_token = login("op@example.com", "operator-pw1");
+  const auto no_org = api->get("/api/test/ctx", operator_token);
+  EXPECT_EQ(no_org.status, 400);
+  EXPECT_EQ(no_org.body, json({{"detail", "Firma seçin"}}));
+  const auto chosen = api->get("/api/test/ctx", operator_token, {{"X-Org", "org"}});
+  EXPECT_EQ(chosen.body["org_id"], "org");
+  EXPECT_EQ(api->get("/api/test/admin", operator_token).status, 200);
+  const auto owner = api->get("/api/test/admin", login("owner@example.com", "owner-pw1"));
+  EXPECT_EQ(owner.status, 403);
+  EXPECT_EQ(owner.body, json({{"detail", "Yalnızca Tavilor yöneticisi"}}));
+}
+
+TEST_F(CloudPanel, DevicesAreKnownByTheirTokensDigestAndRecordTheirCalls) {
+  const std::string token = core::new_token();
+  std::string device_id;
+  {
+    db::Session session = db::SessionLocal();
+    db::RowPtr device = db::Row::create(db::models::devices());
+    device->set("org_id", "org");
+    device->set("branch_id", branch_a);
+    device->set("token_hash", core::sha256(token));
+    device->set("app_version", "0.9");
+    session.add(device);
+    db::RowPtr revoked = db::Row::create(db::models::devices());
+    revoked->set("org_id", "org");
+    revoked->set("branch_id", branch_a);
+    revoked->set("token_hash", core::sha256("revoked-token"));
+    revoked->set("revoked", true);
+    session.add(revoked);
+    session.commit();
+    device_id = device->id();
+  }
+  const auto ok =
+      api->post("/api/test/device", json::object(), "", {{"Authorization", "device " + token}});
+  ASSERT_EQ(ok.status, 200) << ok.body;
+  EXPECT_EQ(ok.body["device"], device_id);
+  db::Session session = db::SessionLocal();
+  db::RowPtr device = session.get(db::models::devices(), device_id);
+  EXPECT_FALSE(device->is_null("last_seen"));
+  EXPECT_EQ(device->text("app_version"), "0.9");
+  EXPECT_EQ(device->text("last_ip"), "127.0.0.1");
+
+  const struct {
+    httplib::Headers headers;
+    std::string detail;
+  } refused[] = {
+      {{}, "Cihaz jetonu yok"},
+      {{{"Authorization", "Bearer " + token}}, "Cihaz jetonu yok"},
+      {{{"Authorization", "Device revoked-token"}}, "Cihaz tanınmadı veya iptal edildi"},
+      {{{"Authorization", "Device wrong"}}, "Cihaz tanınmadı veya iptal edildi"},
+  };
+  for (const auto& c : refused) {
+    const auto reply = api->post("/api/test/device", json::object(), "", c.headers);
+    EXPECT_EQ(reply.status, 401);
+    EXPECT_EQ(reply.body, json({{"detail", c.detail}}));
+  }
+}
+
+}  // namespace
+}  // namespace market::api
