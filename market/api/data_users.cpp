@@ -2,6 +2,7 @@
 
 #include "market/api/guards.hpp"
 #include "market/services/users.hpp"
+#include "market/services/users_save.hpp"
 
 namespace market::api::data {
 namespace {

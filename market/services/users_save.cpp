@@ -1,3 +1,5 @@
+#include "market/services/users_save.hpp"
+
 #include <optional>
 
 #include "market/core/ascii.hpp"
@@ -8,7 +10,6 @@
 #include "market/db/models/master.hpp"
 #include "market/services/master_data_values.hpp"
 #include "market/services/password_rules.hpp"
-#include "market/services/users.hpp"
 
 namespace market::services {
 namespace {

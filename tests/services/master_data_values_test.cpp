@@ -1,5 +1,7 @@
 #include "market/services/master_data_values.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "market/core/errors.hpp"
