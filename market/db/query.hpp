@@ -41,6 +41,8 @@ class Query {
   // Any of `columns` contains `text`, ignoring the case of ASCII letters. "%", "_" and "\"
   // in `text` match themselves.
   Query& where_contains(std::initializer_list<std::string_view> columns, std::string_view text);
+  // The same with a column list chosen at run time; an empty list adds no condition.
+  Query& where_contains(const std::vector<std::string_view>& columns, std::string_view text);
   Query& order_by(std::string_view column, Order order = Order::asc);
   Query& limit(std::int64_t n);
   Query& offset(std::int64_t n);
