@@ -60,21 +60,27 @@ Matrix matrix(std::string_view text) {
 
 std::string draw_svg(const Matrix& symbol, int module, int quiet) {
   check_sizes(module, quiet);
+  const auto unit = static_cast<std::size_t>(module);
+  const auto margin = static_cast<std::size_t>(quiet);
   const std::string m = std::to_string(module);
-  const std::string width = std::to_string((columns_of(symbol) + 2 * quiet) * module);
-  const std::string height = std::to_string((symbol.size() + 2 * quiet) * module);
-  std::string path;
+  const std::string width = std::to_string((columns_of(symbol) + 2 * margin) * unit);
+  const std::string height = std::to_string((symbol.size() + 2 * margin) * unit);
+  // Appended piece by piece: chains of + on temporaries trip GCC 12's -Wrestrict at -O3.
+  std::string out = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 )";
+  out.append(width).append(" ").append(height);
+  out.append(R"(" width=")").append(width).append(R"(" height=")").append(height);
+  out.append(R"(" shape-rendering="crispEdges"><rect width="100%" height="100%" fill="#fff"/>)");
+  out.append(R"(<path fill="#000" d=")");
   for (std::size_t y = 0; y < symbol.size(); ++y) {
     for (std::size_t x = 0; x < symbol[y].size(); ++x) {
       if (symbol[y][x] == 0) continue;
-      path += "M" + std::to_string((x + quiet) * module) + " " +
-              std::to_string((y + quiet) * module) + "h" + m + "v" + m + "h-" + m + "z";
+      out.append("M").append(std::to_string((x + margin) * unit));
+      out.append(" ").append(std::to_string((y + margin) * unit));
+      out.append("h").append(m).append("v").append(m).append("h-").append(m).append("z");
     }
   }
-  return R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 )" + width + " " + height +
-         R"(" width=")" + width + R"(" height=")" + height +
-         R"(" shape-rendering="crispEdges"><rect width="100%" height="100%" fill="#fff"/>)" +
-         R"(<path fill="#000" d=")" + path + R"("/></svg>)";
+  out.append(R"("/></svg>)");
+  return out;
 }
 
 std::string svg(std::string_view text, int module, int quiet) {
