@@ -27,7 +27,7 @@ char gs1_check_digit(std::string_view digits);
 std::string ean13_check(std::string_view d12);
 
 // Whether `code` is exactly 8, 12 or 13 decimal digits (nothing trimmed) ending in the right
-// check digit. Never throw.
+// check digit. None of them throws.
 bool valid_ean8(std::string_view code);
 bool valid_upca(std::string_view code);
 bool valid_ean13(std::string_view code);

@@ -37,13 +37,12 @@ std::string escpos_raster(std::string_view text, int module = 5);
 
 // Longest `d` the image endpoint draws, in code points.
 inline constexpr std::size_t DM_SVG_MAX_CHARS = 200;
-// Default module size of the image endpoint, in pixels.
+// Module size of the image endpoint when its query has no `m`, in pixels.
 inline constexpr std::int64_t DM_SVG_DEFAULT_MODULE = 3;
-inline constexpr std::string_view SVG_MEDIA_TYPE = "image/svg+xml";
 
 // The image of the DataMatrix endpoint: `svg` of `d` at `m` pixels per module, clamped to
 // 1..8, quiet zone 2. Throws HttpError(400) with no text when `d` is empty or longer than
 // DM_SVG_MAX_CHARS code points, and std::runtime_error when the encoder refuses `d`.
-std::string dm_svg(std::string_view d, std::int64_t m);
+std::string dm_svg(std::string_view d, std::int64_t m = DM_SVG_DEFAULT_MODULE);
 
 }  // namespace market::core::datamatrix

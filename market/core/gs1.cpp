@@ -235,6 +235,20 @@ Record parse(std::string_view input) {
   return record;
 }
 
+std::vector<std::string> lookup_keys(const Record& record) {
+  std::vector<std::string> keys;
+  const auto add = [&](const std::string& key) {
+    if (!key.empty() && (keys.empty() || keys.back() != key)) keys.push_back(key);
+  };
+  if (record.is_gs1) {
+    add(record.gtin);
+    add(record.ean13);
+  } else {
+    add(record.barcode);
+  }
+  return keys;
+}
+
 void to_json(nlohmann::json& out, const Record& record) {
   const auto or_null = [](const std::optional<std::string>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);

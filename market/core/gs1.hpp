@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +45,10 @@ struct Record {
 // gives 2027-00-31). Month and day are otherwise not checked, except that day 00 in a month
 // above 12, which names no month, gives null.
 Record parse(std::string_view raw);
+
+// What a product lookup searches for, in this order: `gtin` then `ean13` for a GS1 code,
+// otherwise `barcode`; empty texts left out, and `ean13` too when it equals `gtin`.
+std::vector<std::string> lookup_keys(const Record& record);
 
 // The JSON form of the record: `raw` and `is_gs1`, then either `gtin`, `serial`, `lot`,
 // `skt`, `uretim` and `ean13` (absent values as null) or `barcode`.

@@ -66,6 +66,13 @@ std::optional<Label> parse_label(std::string_view code, const Settings& settings
   return label;
 }
 
+bool same_plu(std::string_view product_plu, std::string_view label_plu) {
+  const auto significant = [](std::string_view plu) {
+    return plu.substr(std::min(plu.find_first_not_of('0'), plu.size()));
+  };
+  return significant(product_plu) == significant(label_plu);
+}
+
 void to_json(nlohmann::json& out, const Label& label) {
   out = {{"plu", label.plu}, {"plu_int", label.plu_int}, {"raw", label.raw}};
   if (label.amount) out["amount"] = *label.amount;

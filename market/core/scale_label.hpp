@@ -30,6 +30,10 @@ struct Label {
 // is). Never throws.
 std::optional<Label> parse_label(std::string_view code, const Settings& settings);
 
+// Whether a product's `plu` and a label's PLU name the same number: equal once leading zeros
+// are removed from both ("42" and "00042"; "0" and "000").
+bool same_plu(std::string_view product_plu, std::string_view label_plu);
+
 // {plu, plu_int, raw} and `qty` or `amount`.
 void to_json(nlohmann::json& out, const Label& label);
 

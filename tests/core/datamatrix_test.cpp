@@ -166,7 +166,7 @@ TEST(DataMatrixEndpointImage, ClampsTheModuleAndRefusesEmptyOrLongText) {
                        Case{INT64_MAX, 8}, Case{INT64_MIN, 1}}) {
     EXPECT_EQ(module_of(dm::dm_svg("X", c.m)), c.module) << c.m;
   }
-  EXPECT_EQ(dm::dm_svg("X", 3), dm::svg("X", 3, 2));
+  EXPECT_EQ(dm::dm_svg("X"), dm::svg("X", 3, 2)) << "module 3 and quiet zone 2 by default";
 
   std::string wide;
   for (int i = 0; i < 200; ++i) wide += "ş";

@@ -271,3 +271,20 @@ TEST(Gs1Parse, SurvivesRandomAndTruncatedScans) {
     }
   }
 }
+
+TEST(Gs1LookupKeys, GtinThenEan13ForGs1CodesOtherwiseTheBarcode) {
+  struct Case {
+    std::string scan;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {GTIN, {"08690000000017", "8690000000017"}},
+      {"(01)8690000000017", {"8690000000017"}},  // no leading 0: searched once
+      {"(01)(21)S", {}},
+      {"(01)0", {"0"}},
+      {"]C1 8690000000012", {" 8690000000012"}},
+      {"8690000000012", {"8690000000012"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gs1::lookup_keys(gs1::parse(c.scan)), c.keys) << c.scan;
+}

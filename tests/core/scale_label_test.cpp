@@ -164,6 +164,21 @@ TEST(ScaleLabel, SurvivesRandomCodes) {
   }
 }
 
+TEST(ScaleLabel, PlusMatchWhateverTheirLeadingZeros) {
+  struct Case {
+    const char* product;
+    const char* label;
+    bool same;
+  };
+  const Case cases[] = {
+      {"42", "00042", true}, {"00042", "42", true},  {"042", "0042", true}, {"0", "000", true},
+      {"", "00000", true},   {"42", "00043", false}, {"420", "042", false}, {"4200", "42", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scale::same_plu(c.product, c.label), c.same) << c.product << " ~ " << c.label;
+  }
+}
+
 TEST(AmountLabel, QuantityIsAmountOverPriceRoundedHalfToEven) {
   struct Case {
     std::int64_t amount;
