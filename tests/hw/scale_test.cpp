@@ -176,6 +176,22 @@ TEST(ScaleRead, RefusesAMissingPortAPathThatIsNoTerminalAndAnUnknownSpeed) {
   EXPECT_EQ(pty.receive(1, 50ms), "");
 }
 
+TEST(ScaleRead, AScaleThatGoesAwayMidReadIsAReadFailure) {
+  PseudoTerminal pty;
+  auto reading = weigh(on(pty, "W"), LONG_READ);
+  ASSERT_EQ(pty.receive(1, PATIENCE), "W");
+  pty.hang_up();
+  ASSERT_EQ(reading.wait_for(PATIENCE), std::future_status::ready) << "kept reading a dead line";
+  try {
+    reading.get();
+    ADD_FAILURE() << "read a weight from a dead line";
+  } catch (const hw::SerialError& e) {
+    EXPECT_TRUE(
+        std::string(e.what()).starts_with("Porttan okunamadı (" + pty.device_path() + "): "))
+        << e.what();
+  }
+}
+
 TEST(ScaleReadReply, AnswersKilogramsOrTheWrappedBusinessError) {
   PseudoTerminal pty;
   const nlohmann::json terazi = {{"port", pty.device_path()}, {"request", "P"}, {"baud", "9600"}};

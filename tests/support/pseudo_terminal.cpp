@@ -41,7 +41,12 @@ PseudoTerminal::PseudoTerminal() {
 
 PseudoTerminal::~PseudoTerminal() {
   ::close(device_);
+  if (master_ >= 0) ::close(master_);
+}
+
+void PseudoTerminal::hang_up() {
   ::close(master_);
+  master_ = -1;
 }
 
 void PseudoTerminal::send(std::string_view bytes) {

@@ -32,6 +32,9 @@ class PseudoTerminal {
   bool wait_input_pending(std::chrono::milliseconds timeout);
   bool wait_input_drained(std::chrono::milliseconds timeout);
 
+  // The device goes away, as when a USB cable is pulled: the master side closes.
+  void hang_up();
+
   // The device side's current line settings, as the code under test left them.
   struct LineSettings {
     unsigned long speed;  // termios speed code (B9600, ...)
