@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "market/core/ascii.hpp"
@@ -19,6 +20,10 @@ void read_text(const json& object, const char* key, std::string& target) {
 // 0 stands for "not set", as an empty value does.
 int int_of(const json& value) {
   constexpr double LIMIT = std::numeric_limits<int>::max();
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<std::uint64_t>();
+    return n > static_cast<std::uint64_t>(LIMIT) ? 0 : static_cast<int>(n);
+  }
   if (value.is_number_integer()) {
     const auto n = value.get<std::int64_t>();
     return n > LIMIT || n < -LIMIT ? 0 : static_cast<int>(n);

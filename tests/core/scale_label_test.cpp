@@ -37,6 +37,7 @@ TEST(ScaleSettings, MissingNullOrUnreadableKeysTakeTheDefaults) {
       {{{"plu_len", -3}, {"baud", -1}}, 5, -1},  // the serial layer refuses the speed
       {{{"plu_len", "abc"}, {"baud", true}}, 5, 9600},
       {{{"plu_len", 1e300}, {"baud", "99999999999"}}, 5, 9600},
+      {{{"plu_len", json(18446744073709551615u)}, {"baud", json(19200u)}}, 5, 19200},
   };
   for (const auto& c : cases) {
     const scale::Settings s = scale::settings_from(c.terazi);
