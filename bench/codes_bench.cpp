@@ -33,6 +33,14 @@ void BM_gs1_parse_plain_barcode(benchmark::State& state) {
 }
 BENCHMARK(BM_gs1_parse_plain_barcode);
 
+// Hostile input: many short serials and dates and not one separator, as long as a URL gets.
+void BM_gs1_parse_long_without_separators(benchmark::State& state) {
+  std::string scan = "0108690000000017";
+  while (scan.size() < 8000) scan += "21A17000000";
+  for (auto _ : state) benchmark::DoNotOptimize(core::gs1::parse(scan));
+}
+BENCHMARK(BM_gs1_parse_long_without_separators);
+
 void BM_scale_label_decode(benchmark::State& state) {
   const auto settings = core::scale::settings_from({{"prefixes", "27,28,29"}, {"plu_len", 5}});
   for (auto _ : state)

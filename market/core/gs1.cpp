@@ -133,7 +133,7 @@ bool looks_like_element_string(View text) {
 // Where an unterminated serial ends: at the first "17" + six digits, "10" + any character or
 // "11" + six digits from its second character on; npos when none follows.
 std::size_t serial_cut(View data) {
-  for (std::size_t k = 1; k + 2 < data.size() + 1; ++k) {
+  for (std::size_t k = 1; k + 2 <= data.size(); ++k) {
     const View ai = data.substr(k, 2);
     const View rest = data.substr(k + 2);
     if (ai == U"10" && !rest.empty()) return k;
@@ -145,6 +145,8 @@ std::size_t serial_cut(View data) {
 }
 
 void walk(View text, Elements& found) {
+  // Kept from one field to the next, so a long text without separators is searched once.
+  std::size_t next_gs = text.find(GS);
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] == GS) {
@@ -161,7 +163,8 @@ void walk(View text, Elements& found) {
     const Length* variable = find(VARIABLE_MAX, ai);
     if (variable == nullptr) return;
     const std::size_t start = i + ai.size();
-    const std::size_t gs = text.find(GS, start);
+    if (next_gs < start) next_gs = text.find(GS, start);
+    const std::size_t gs = next_gs;
     std::size_t end = std::min(gs, text.size());
     if (ai == U"21" && gs == View::npos) {
       const std::size_t cut = serial_cut(text.substr(start));
