@@ -1,5 +1,6 @@
 #include "market/db/session.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "market/db/error.hpp"
@@ -10,6 +11,9 @@ namespace market::db {
 namespace {
 
 const std::string no_id;
+
+// Below the placeholder limits of both databases (SQLite 32766, PostgreSQL 65535).
+constexpr std::size_t MAX_BOUND_VALUES = 30000;
 
 }  // namespace
 
@@ -119,12 +123,11 @@ std::vector<RowPtr> Session::load(const Table& table, std::string_view sql, cons
       rows.push_back(it->second);
       return;
     }
-    std::vector<Value> values;
-    values.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
-      values.push_back(i == key ? id : table.columns()[i].decode(table.name(), std::move(raw[i])));
+      raw[i] =
+          i == key ? std::move(id) : table.columns()[i].decode(table.name(), std::move(raw[i]));
     }
-    RowPtr row = Row::stored(table, std::move(values));
+    RowPtr row = Row::stored(table, std::move(raw));
     known.emplace(row->id(), row);
     loaded_.push_back(row);
     rows.push_back(std::move(row));
@@ -133,8 +136,30 @@ std::vector<RowPtr> Session::load(const Table& table, std::string_view sql, cons
   return rows;
 }
 
-void Session::write_new(Row& row) {
-  connection().run(insert_sql(row.table()), row.values(), nullptr, nullptr);
+void Session::write_new(const std::vector<Row*>& rows) {
+  // One statement per table (and batch) rather than per row: a sale's rows reach
+  // PostgreSQL in a few round trips.
+  std::vector<const Table*> tables;
+  std::unordered_map<const Table*, std::vector<const Row*>> by_table;
+  for (const Row* row : rows) {
+    auto& group = by_table[&row->table()];
+    if (group.empty()) tables.push_back(&row->table());
+    group.push_back(row);
+  }
+  for (const Table* table : tables) {
+    const std::vector<const Row*>& group = by_table[table];
+    const std::size_t batch = std::max<std::size_t>(1, MAX_BOUND_VALUES / table->columns().size());
+    for (std::size_t start = 0; start < group.size(); start += batch) {
+      const std::size_t count = std::min(batch, group.size() - start);
+      Params params;
+      params.reserve(count * table->columns().size());
+      for (std::size_t i = start; i < start + count; ++i) {
+        const auto& values = group[i]->values();
+        params.insert(params.end(), values.begin(), values.end());
+      }
+      connection().run(insert_sql(*table, count), params, nullptr, nullptr);
+    }
+  }
 }
 
 void Session::write_changes(Row& row) {
@@ -172,7 +197,7 @@ void Session::flush() {
       if (row->table().synced()) synced.push_back(row);
     }
     if (!synced.empty()) stamp(*this, synced);
-    for (Row* row : fresh) write_new(*row);
+    write_new(fresh);
     for (Row* row : changed) write_changes(*row);
   } catch (...) {
     rollback();

@@ -119,7 +119,7 @@ class Session {
   void end_transaction(std::string_view statement);
   void forget_rows();
   RowPtr remember(const Table& table, std::vector<Value> raw);
-  void write_new(Row& row);
+  void write_new(const std::vector<Row*>& rows);
   void write_changes(Row& row);
 
   Database* db_;

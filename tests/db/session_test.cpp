@@ -66,6 +66,21 @@ TEST_P(SessionTest, QueriesSeeNewRowsOnlyAfterAFlush) {
   EXPECT_EQ(s.query(products()).count(), 1);
 }
 
+TEST_P(SessionTest, ALargeImportIsWrittenWhole) {
+  // More values than one statement may bind: the rows go out in several batches.
+  const int count = 1500;
+  Session s(local());
+  std::vector<RowPtr> rows;
+  for (int i = 0; i < count; ++i) rows.push_back(new_product(s, "Ürün " + std::to_string(i), i));
+  s.commit();
+  Session check(local());
+  EXPECT_EQ(check.query(products()).count(), count);
+  EXPECT_EQ(check.scalar("SELECT sum(\"sale_price\") FROM \"products\"").as_int(),
+            count * (count - 1) / 2);
+  EXPECT_EQ(rows.back()->integer("seq") - rows.front()->integer("seq"), count - 1);
+  EXPECT_EQ(check.get(products(), rows[1234]->id())->text("name"), "Ürün 1234");
+}
+
 TEST_P(SessionTest, WhatIsNotCommittedIsRolledBackWhenTheSessionCloses) {
   {
     Session s(local());
