@@ -33,7 +33,9 @@ namespace market::db {
 // map, so one row read twice is one object, and a row already in the map is returned as it
 // is in memory (its pending changes win over what the database holds). Reads never flush:
 // an operation's checks see the database as it was before the operation's own unflushed
-// writes. Rows keep their values after commit, so a reply may be built from them.
+// writes. Rows keep their values after commit, so a reply may be built from them. A changed
+// row's update writes only the columns that changed (so sessions changing different columns
+// of one row keep both changes) and fails with DbError when the row is no longer there.
 //
 // Stamping. `flush` first stamps the synchronised rows it is about to write: the new ones
 // in the order they were added, then the loaded rows whose values really changed (a row
@@ -48,7 +50,8 @@ namespace market::db {
 //   cloud write                            new / now            next global number
 //   row applied from a push (cloud)        kept from the row    next global number
 //
-// "Applied" means the session's `sync_apply` flag is set. On the cloud a flush first takes
+// "Applied" means the session's `sync_apply` flag is set; "cloud" is the mode of the
+// session's Database. On the cloud a flush first takes
 // the write lock of every organisation among its rows, in sorted order (`lock_org`); in
 // local mode it records the last clock value under `hlc_last` in `kv` (see local_clock.hpp).
 // Service tables are written without stamps.

@@ -23,6 +23,14 @@ class SessionTest : public test::DatabaseTest {
     return p;
   }
 
+  // A product committed by a session of its own; returns its id.
+  std::string saved_product(const std::string& name, std::int64_t price) {
+    Session s(local());
+    const std::string id = new_product(s, name, price)->id();
+    s.commit();
+    return id;
+  }
+
   std::int64_t count_products() {
     Session s(local());
     return s.query(products()).count();
@@ -30,12 +38,7 @@ class SessionTest : public test::DatabaseTest {
 };
 
 TEST_P(SessionTest, ARowReadTwiceIsOneObject) {
-  std::string id;
-  {
-    Session s(local());
-    id = new_product(s, "Un")->id();
-    s.commit();
-  }
+  const std::string id = saved_product("Un", 100);
   Session s(local());
   RowPtr first = s.get(products(), id);
   ASSERT_NE(first, nullptr);
@@ -44,12 +47,7 @@ TEST_P(SessionTest, ARowReadTwiceIsOneObject) {
 }
 
 TEST_P(SessionTest, ALaterReadKeepsTheUnsavedChangesOfALoadedRow) {
-  std::string id;
-  {
-    Session s(local());
-    id = new_product(s, "Un", 100)->id();
-    s.commit();
-  }
+  const std::string id = saved_product("Un", 100);
   Session s(local());
   RowPtr p = s.get(products(), id);
   p->set("sale_price", 150);
@@ -126,12 +124,7 @@ TEST_P(SessionTest, AFailedFlushLeavesNothingToCommit) {
 }
 
 TEST_P(SessionTest, TwoSessionsChangingDifferentColumnsKeepBothChanges) {
-  std::string id;
-  {
-    Session s(local());
-    id = new_product(s, "Un", 100)->id();
-    s.commit();
-  }
+  const std::string id = saved_product("Un", 100);
   Session a(local());
   Session b(local());
   RowPtr in_a = a.get(products(), id);
@@ -147,12 +140,7 @@ TEST_P(SessionTest, TwoSessionsChangingDifferentColumnsKeepBothChanges) {
 }
 
 TEST_P(SessionTest, UpdatingARowThatVanishedFails) {
-  std::string id;
-  {
-    Session s(local());
-    id = new_product(s, "Un")->id();
-    s.commit();
-  }
+  const std::string id = saved_product("Un", 100);
   Session s(local());
   RowPtr p = s.get(products(), id);
   s.commit();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "market/core/hlc.hpp"
@@ -180,7 +181,8 @@ TEST_P(StampingTest, StampsFollowTheModeAndWhetherRowsAreAppliedFromSync) {
     const std::string id = c.existing ? stored_product(db) : std::string();
     set_counter(db, 500);
     Session s(db);
-    ScopedFlag applying(s, c.applying ? "sync_apply" : "unused");
+    std::optional<ScopedFlag> applying;
+    if (c.applying) applying.emplace(s, "sync_apply");
     RowPtr row = c.existing ? s.get(products(), id) : product(s);
     row->set("hlc", remote_hlc);
     row->set("updated_at", remote_time);
