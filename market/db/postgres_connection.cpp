@@ -151,7 +151,7 @@ PostgresConnection::~PostgresConnection() {
 }
 
 const std::string& PostgresConnection::prepared(std::string_view sql, std::size_t param_count) {
-  auto it = statements_.find(std::string(sql));
+  auto it = statements_.find(sql);
   if (it != statements_.end()) return it->second;
   if (statements_.size() >= MAX_CACHED_STATEMENTS) {
     exec("DEALLOCATE ALL");

@@ -94,7 +94,7 @@ RowPtr Session::add(RowPtr row) {
 RowPtr Session::get(const Table& table, std::string_view id) {
   auto known = identity_.find(&table);
   if (known != identity_.end()) {
-    auto it = known->second.find(std::string(id));
+    auto it = known->second.find(id);
     if (it != known->second.end()) return it->second;
   }
   std::vector<RowPtr> rows =
@@ -137,8 +137,8 @@ std::vector<RowPtr> Session::load(const Table& table, std::string_view sql, cons
 }
 
 void Session::write_new(const std::vector<Row*>& rows) {
-  // One statement per table (and batch) rather than per row: a sale's rows reach
-  // PostgreSQL in a few round trips.
+  // On a server, one statement per table (and batch) rather than per row: a sale's rows
+  // arrive in a few round trips.
   std::vector<const Table*> tables;
   std::unordered_map<const Table*, std::vector<const Row*>> by_table;
   for (const Row* row : rows) {
@@ -148,16 +148,25 @@ void Session::write_new(const std::vector<Row*>& rows) {
   }
   for (const Table* table : tables) {
     const std::vector<const Row*>& group = by_table[table];
-    const std::size_t batch = std::max<std::size_t>(1, MAX_BOUND_VALUES / table->columns().size());
+    const std::size_t batch =
+        dialect().batches_inserts()
+            ? std::max<std::size_t>(1, MAX_BOUND_VALUES / table->columns().size())
+            : 1;
+    std::string sql;
+    std::size_t sql_rows = 0;
     for (std::size_t start = 0; start < group.size(); start += batch) {
       const std::size_t count = std::min(batch, group.size() - start);
+      if (count != sql_rows) {
+        sql = insert_sql(*table, count);
+        sql_rows = count;
+      }
       Params params;
       params.reserve(count * table->columns().size());
       for (std::size_t i = start; i < start + count; ++i) {
         const auto& values = group[i]->values();
         params.insert(params.end(), values.begin(), values.end());
       }
-      connection().run(insert_sql(*table, count), params, nullptr, nullptr);
+      connection().run(sql, params, nullptr, nullptr);
     }
   }
 }

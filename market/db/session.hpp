@@ -130,7 +130,9 @@ class Session {
   bool in_transaction_ = false;
   std::vector<RowPtr> pending_;
   std::vector<RowPtr> loaded_;
-  std::unordered_map<const Table*, std::unordered_map<std::string, RowPtr>> identity_;
+  std::unordered_map<const Table*,
+                     std::unordered_map<std::string, RowPtr, TextHash, std::equal_to<>>>
+      identity_;
   std::map<std::string, bool, std::less<>> flags_;
   std::set<std::string, std::less<>> locked_orgs_;
 };
