@@ -111,26 +111,22 @@ std::vector<RowPtr> Session::load(const Table& table, std::string_view sql, cons
   ensure_transaction_for_read();
   auto& known = identity_[&table];
   const std::size_t key = table.primary_key_index();
-  const Column& key_column = table.columns()[key];
   std::vector<RowPtr> rows;
-  const RowSink collect = [&](std::vector<Value>& raw) {
-    if (raw.size() != table.columns().size()) {
+  const RowSink collect = [&](std::vector<Value>& values) {
+    if (values.size() != table.columns().size()) {
       throw DbError("query of " + table.name() + " does not select its declared columns");
     }
-    Value id = key_column.decode(table.name(), std::move(raw[key]));
-    const std::string& id_text = id.kind() == ValueKind::text ? id.as_text() : no_id;
-    if (auto it = known.find(id_text); it != known.end()) {
-      rows.push_back(it->second);
-      return;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      table.columns()[i].decode(table.name(), values[i]);
     }
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      raw[i] =
-          i == key ? std::move(id) : table.columns()[i].decode(table.name(), std::move(raw[i]));
+    const Value& id = values[key];
+    auto [known_row, is_new] =
+        known.try_emplace(id.kind() == ValueKind::text ? id.as_text() : no_id);
+    if (is_new) {
+      known_row->second = Row::stored(table, std::move(values));
+      loaded_.push_back(known_row->second);
     }
-    RowPtr row = Row::stored(table, std::move(raw));
-    known.emplace(row->id(), row);
-    loaded_.push_back(row);
-    rows.push_back(std::move(row));
+    rows.push_back(known_row->second);
   };
   connection().run(sql, params, &collect, nullptr);
   return rows;
