@@ -5,6 +5,7 @@
 #include "market/core/errors.hpp"
 #include "market/db/error.hpp"
 #include "market/db/models/registry.hpp"
+#include "market/db/sql.hpp"
 #include "tests/support/databases.hpp"
 
 namespace market::db {
@@ -44,6 +45,12 @@ TEST_P(SessionTest, ARowReadTwiceIsOneObject) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(s.get(products(), id), first);
   EXPECT_EQ(s.query(products()).where("name", "Un").first(), first);
+
+  Session fresh(local());
+  const std::vector<RowPtr> twice =
+      fresh.load(products(), select_sql(products()) + " UNION ALL " + select_sql(products()));
+  ASSERT_EQ(twice.size(), 2u);
+  EXPECT_EQ(twice[0], twice[1]);
 }
 
 TEST_P(SessionTest, ALaterReadKeepsTheUnsavedChangesOfALoadedRow) {
