@@ -1,6 +1,7 @@
 #include "market/db/session.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "market/db/error.hpp"
@@ -12,14 +13,17 @@ namespace {
 
 const std::string no_id;
 
+std::atomic<std::uint64_t> last_serial = 0;
+
 // Below the placeholder limits of both databases (SQLite 32766, PostgreSQL 65535).
 constexpr std::size_t MAX_BOUND_VALUES = 30000;
 
 }  // namespace
 
-Session::Session(Database& db) : db_(&db) {}
+Session::Session(Database& db) : db_(&db), serial_(++last_serial) {}
 
 Session::~Session() {
+  forget_rows();
   if (!lease_ || !in_transaction_) return;
   try {
     (*lease_)->exec("ROLLBACK");
@@ -65,28 +69,23 @@ void Session::end_transaction(std::string_view statement) {
 }
 
 void Session::forget_rows() {
-  for (const RowPtr& row : pending_) row->state_ = Row::State::transient;
+  for (const RowPtr& row : pending_) {
+    row->state_ = Row::State::transient;
+    row->owner_ = 0;
+  }
+  for (const RowPtr& row : loaded_) row->owner_ = 0;
   pending_.clear();
   loaded_.clear();
   identity_.clear();
 }
 
 RowPtr Session::add(RowPtr row) {
-  switch (row->state_) {
-    case Row::State::transient:
-      row->state_ = Row::State::pending;
-      pending_.push_back(row);
-      break;
-    case Row::State::pending:
-      break;
-    case Row::State::persistent: {
-      auto table = identity_.find(&row->table());
-      if (table != identity_.end()) {
-        auto it = table->second.find(row->id());
-        if (it != table->second.end() && it->second == row) break;
-      }
-      throw std::logic_error("row of " + row->table().name() + " belongs to another session");
-    }
+  if (row->state_ == Row::State::transient) {
+    row->state_ = Row::State::pending;
+    row->owner_ = serial_;
+    pending_.push_back(row);
+  } else if (row->owner_ != serial_) {
+    throw std::logic_error("row of " + row->table().name() + " belongs to another session");
   }
   return row;
 }
@@ -124,6 +123,7 @@ std::vector<RowPtr> Session::load(const Table& table, std::string_view sql, cons
         known.try_emplace(id.kind() == ValueKind::text ? id.as_text() : no_id);
     if (is_new) {
       known_row->second = Row::stored(table, std::move(values));
+      known_row->second->owner_ = serial_;
       loaded_.push_back(known_row->second);
     }
     rows.push_back(known_row->second);

@@ -73,7 +73,8 @@ class Session {
 
   // Queues a new row (from Row::create) to be inserted at the next flush and returns it.
   // Adding a row that is already queued, or already loaded in this session, does nothing.
-  // Throws std::logic_error for a stored row of another session.
+  // Throws std::logic_error for a row queued in or loaded by another session (or by this
+  // one before a rollback): load it again instead.
   RowPtr add(RowPtr row);
 
   // The row of `table` whose primary key is `id`, or nullptr. Unflushed new rows are not
@@ -126,6 +127,7 @@ class Session {
   void write_changes(Row& row);
 
   Database* db_;
+  std::uint64_t serial_;
   std::unique_ptr<Database::Lease> lease_;
   bool in_transaction_ = false;
   std::vector<RowPtr> pending_;

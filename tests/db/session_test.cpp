@@ -160,13 +160,23 @@ TEST_P(SessionTest, UpdatingARowThatVanishedFails) {
   EXPECT_THROW(s.commit(), DbError);
 }
 
-TEST_P(SessionTest, AddingARowOfAnotherSessionIsRefused) {
+TEST_P(SessionTest, ARowBelongsToOneSessionAtATime) {
   Session a(local());
-  RowPtr p = new_product(a, "Un");
-  a.commit();
+  RowPtr queued = new_product(a, "Un");
   Session b(local());
-  EXPECT_THROW(b.add(p), std::logic_error);
-  EXPECT_NO_THROW(a.add(p));
+  EXPECT_THROW(b.add(queued), std::logic_error);
+  a.commit();
+  EXPECT_THROW(b.add(queued), std::logic_error);
+  EXPECT_NO_THROW(a.add(queued));
+
+  RowPtr left_behind;
+  {
+    Session c(local());
+    left_behind = new_product(c, "Şeker");
+  }  // closed without commit: the row is free again
+  b.add(left_behind);
+  b.commit();
+  EXPECT_EQ(count_products(), 2);
 }
 
 TEST_P(SessionTest, DbSessionCommitsAtTheEndOrRollsBackAndPassesTheFailureOn) {
