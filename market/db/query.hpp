@@ -50,6 +50,7 @@ class Query {
   std::vector<RowPtr> all();
   // The first row in the query's order, or nullptr.
   RowPtr first();
+  // How many rows meet the conditions; order, limit and offset do not count.
   std::int64_t count();
 
   // " WHERE ..." (empty without conditions) and its bound values, for a caller that
