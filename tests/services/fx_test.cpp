@@ -16,12 +16,14 @@
 #include "market/services/movement_sums.hpp"
 #include "tests/support/databases.hpp"
 #include "tests/support/fake_rates_server.hpp"
+#include "tests/support/refusals.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace market::services {
 namespace {
 
 using nlohmann::json;
+using test::expect_refused;
 namespace models = db::models;
 
 const std::string RATE_MISSING =
@@ -29,17 +31,6 @@ const std::string RATE_MISSING =
 
 // 09:00 in Istanbul on 10 May 2026, in seconds.
 constexpr std::int64_t T0 = 1778392800;
-
-void expect_refused(const std::function<void()>& action, const std::string& msg,
-                    const std::string& code = "hata") {
-  try {
-    action();
-    ADD_FAILURE() << "not refused: " << msg;
-  } catch (const core::BizError& e) {
-    EXPECT_EQ(e.msg, msg);
-    EXPECT_EQ(e.code, code);
-  }
-}
 
 std::string file_with(const std::string& root_attributes, const std::string& currencies) {
   return "<?xml version=\"1.0\"?><Tarih_Date " + root_attributes + ">" + currencies +

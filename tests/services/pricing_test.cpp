@@ -13,11 +13,13 @@
 #include "market/services/pricing_history.hpp"
 #include "market/services/pricing_items.hpp"
 #include "tests/support/databases.hpp"
+#include "tests/support/refusals.hpp"
 
 namespace market::services {
 namespace {
 
 using nlohmann::json;
+using test::expect_refused;
 namespace models = db::models;
 
 // 09:00 in Istanbul on 10 May 2026.
@@ -74,17 +76,6 @@ class PricingTest : public test::DatabaseTest {
   std::unique_ptr<db::Session> session;
   std::unique_ptr<Ctx> ctx;
 };
-
-void expect_refused(const std::function<void()>& action, const std::string& msg,
-                    const std::string& code) {
-  try {
-    action();
-    ADD_FAILURE() << "not refused: " << msg;
-  } catch (const core::BizError& e) {
-    EXPECT_EQ(e.msg, msg);
-    EXPECT_EQ(e.code, code);
-  }
-}
 
 TEST_P(PricingTest, APriceListDerivesFromItsBaseOrGivesItsFixedPrice) {
   const db::RowPtr p =
