@@ -10,8 +10,8 @@
 #include "market/services/master_data_checks.hpp"
 #include "market/services/master_data_clean.hpp"
 #include "market/services/master_data_costs.hpp"
-#include "market/services/master_data_price_history.hpp"
 #include "market/services/master_data_values.hpp"
+#include "market/services/pricing_history.hpp"
 
 namespace market::services {
 namespace {
