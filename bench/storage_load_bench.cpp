@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 
 #include "bench/storage_fixture.hpp"
@@ -33,16 +34,27 @@ db::Database& stocked_database() {
   return database;
 }
 
+// With `free_rows` the rows' destruction (and the session's) is timed too; without it only
+// the loading is, as in the bare loop, which frees nothing.
 void BM_load_products_rows(benchmark::State& state) {
+  const bool free_rows = state.range(0) != 0;
   db::Database& database = stocked_database();
   for (auto _ : state) {
-    db::Session s(database);
-    std::vector<db::RowPtr> rows = s.query(db::models::products()).all();
+    std::optional<db::Session> s(std::in_place, database);
+    std::vector<db::RowPtr> rows = s->query(db::models::products()).all();
     benchmark::DoNotOptimize(rows.data());
+    if (!free_rows) state.PauseTiming();
+    rows.clear();
+    s.reset();
+    if (!free_rows) state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * PRODUCTS);
 }
-BENCHMARK(BM_load_products_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_load_products_rows)
+    ->ArgName("free_rows")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_load_products_bare_step(benchmark::State& state) {
   const std::string url = stocked_database().url();
