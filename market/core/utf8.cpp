@@ -1,0 +1,86 @@
+#include "market/core/utf8.hpp"
+
+namespace market::core {
+namespace {
+
+bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
+  return byte >= low && byte <= high;
+}
+
+// Length of the well-formed sequence starting at `at`, or 0 when none starts there.
+std::size_t sequence_length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const std::size_t left = text.size() - at;
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  // The second byte's range depends on the lead; it is what excludes overlong forms,
+  // surrogates and code points above U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  std::size_t length = 0;
+  if (in_range(lead, 0xC2, 0xDF)) {
+    length = 2;
+  } else if (in_range(lead, 0xE0, 0xEF)) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (in_range(lead, 0xF0, 0xF4)) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (left < length || !in_range(byte(1), low, high)) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!in_range(byte(i), 0x80, 0xBF)) return 0;
+  }
+  return length;
+}
+
+// Byte length of one character at `at`: a stray byte is a character of its own.
+std::size_t step(std::string_view text, std::size_t at) {
+  const std::size_t length = sequence_length(text, at);
+  return length == 0 ? 1 : length;
+}
+
+// Byte offset just after the first `n` characters.
+std::size_t offset_after(std::string_view text, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < n && at < text.size(); ++i) at += step(text, at);
+  return at;
+}
+
+}  // namespace
+
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); at += step(text, at)) ++count;
+  return count;
+}
+
+std::string first_chars(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, offset_after(text, n)));
+}
+
+std::string last_chars(std::string_view text, std::size_t n) {
+  const std::size_t count = char_count(text);
+  if (count <= n) return std::string(text);
+  return std::string(text.substr(offset_after(text, count - n)));
+}
+
+std::string valid_utf8_only(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = sequence_length(bytes, at);
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    out.append(bytes.substr(at, length));
+    at += length;
+  }
+  return out;
+}
+
+}  // namespace market::core

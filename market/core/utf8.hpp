@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace market::core {
+
+// Character-aware cuts of UTF-8 text. A "character" is one Unicode code point, encoded as a
+// well-formed UTF-8 sequence (RFC 3629: no overlong forms, no surrogates, nothing above
+// U+10FFFF). A byte that does not start a well-formed sequence counts as one character of its
+// own, so the cuts stay bounded on any input and never split a well-formed sequence. None of
+// these functions depends on the process locale; all are pure and safe from any thread.
+
+// The number of characters in `text`.
+std::size_t char_count(std::string_view text);
+
+// The first `n` characters of `text` (all of it when it is shorter).
+std::string first_chars(std::string_view text, std::size_t n);
+
+// The last `n` characters of `text` (all of it when it is shorter).
+std::string last_chars(std::string_view text, std::size_t n);
+
+// `bytes` with every byte that is not part of a well-formed UTF-8 sequence dropped; the result
+// is valid UTF-8.
+std::string valid_utf8_only(std::string_view bytes);
+
+}  // namespace market::core

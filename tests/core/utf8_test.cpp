@@ -1,0 +1,106 @@
+#include "market/core/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace market::core {
+namespace {
+
+std::string repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+struct CountCase {
+  const char* text;
+  std::size_t chars;
+};
+
+TEST(Utf8, counts_code_points_not_bytes) {
+  const CountCase cases[] = {
+      {"", 0},  {"abc", 3}, {"şğüıöç", 6},
+      {"€", 1}, {"😀x", 2},  {"\xF4\x8F\xBF\xBF", 1},  // U+10FFFF, the last code point
+  };
+  for (const auto& c : cases) EXPECT_EQ(char_count(c.text), c.chars) << c.text;
+}
+
+struct CutCase {
+  const char* text;
+  std::size_t n;
+  const char* first;
+  const char* last;
+};
+
+TEST(Utf8, cuts_keep_whole_characters_from_either_end) {
+  const CutCase cases[] = {
+      {"şğıöç", 3, "şğı", "ıöç"}, {"ab", 5, "ab", "ab"}, {"😀xy", 1, "😀", "y"},
+      {"a€b", 2, "a€", "€b"},     {"abc", 0, "", ""},    {"", 3, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(first_chars(c.text, c.n), c.first) << c.text << " " << c.n;
+    EXPECT_EQ(last_chars(c.text, c.n), c.last) << c.text << " " << c.n;
+  }
+}
+
+TEST(Utf8, a_long_turkish_text_is_cut_by_characters_and_stays_valid) {
+  const std::string text = repeat("ş", 3000);
+  const std::string head = first_chars(text, 2000);
+  const std::string tail = last_chars(text, 2000);
+  EXPECT_EQ(head, repeat("ş", 2000));
+  EXPECT_EQ(tail, repeat("ş", 2000));
+  EXPECT_EQ(head.size(), 4000u);
+  EXPECT_EQ(valid_utf8_only(head), head);
+}
+
+TEST(Utf8, each_stray_byte_counts_as_one_character_so_cuts_stay_bounded) {
+  const std::string stray = repeat("\x80", 10);
+  EXPECT_EQ(char_count(stray), 10u);
+  EXPECT_EQ(first_chars(stray, 3), repeat("\x80", 3));
+  EXPECT_EQ(last_chars("\xff"
+                       "ab",
+                       2),
+            "ab");
+  EXPECT_EQ(first_chars("\xC5"
+                        "ab",
+                        2),
+            "\xC5"
+            "a");  // a lead byte without its continuation
+}
+
+struct CleanCase {
+  const char* name;
+  std::string bytes;
+  std::string kept;
+};
+
+TEST(Utf8, valid_utf8_only_drops_exactly_the_malformed_bytes) {
+  const CleanCase cases[] = {
+      {"valid text is unchanged", "şğ😀€a", "şğ😀€a"},
+      {"a stray byte among text",
+       "a\xff"
+       "ş",
+       "aş"},
+      {"a lone continuation byte",
+       "\x80"
+       "b",
+       "b"},
+      {"a truncated sequence",
+       "\xE2\x82"
+       "a",
+       "a"},
+      {"a sequence cut by the end", "a\xC5", "a"},
+      {"an overlong slash", "\xC0\xAF", ""},
+      {"an overlong three-byte form", "\xE0\x9F\xBF", ""},
+      {"the smallest three-byte form", "\xE0\xA0\x80", "\xE0\xA0\x80"},
+      {"a surrogate", "\xED\xA0\x80", ""},
+      {"the largest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {"beyond the largest code point", "\xF4\x90\x80\x80", ""},
+      {"a lead byte that never starts a sequence", "\xF5\x80\x80\x80", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(valid_utf8_only(c.bytes), c.kept) << c.name;
+}
+
+}  // namespace
+}  // namespace market::core
