@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace market::testing {
+
+// A child process running `argv` (looked up on PATH) with exactly the environment `env`; it is
+// killed and reaped when the object goes away unless it was reaped before.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Waits for the child to end and returns its wait status.
+  int wait();
+  // Ends the child at once (SIGKILL), as a power cut or a forced end would, and reaps it.
+  void kill();
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+// The id of a process that has ended and been reaped.
+pid_t ended_process_id();
+
+}  // namespace market::testing
