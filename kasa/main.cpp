@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "kasa/library_leaks.hpp"
 #include "kasa/shell.hpp"
 #include "market/config.hpp"
 #include "market/core/crash.hpp"
@@ -23,6 +24,9 @@
 namespace {
 
 using namespace market::launcher;
+
+// How long a closed window waits for the server thread to finish its shutdown work.
+constexpr std::chrono::milliseconds SHUTDOWN_PATIENCE{1000};
 
 std::filesystem::path downloads_dir() {
   const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
@@ -58,12 +62,25 @@ int run_launcher() {
   if (!wait_until_ready(choice.port)) log->error("yerel sunucu açılamadı");
 
   if (!kasa::init_window_system()) serve_in_browser(address);
-  kasa::Shell shell({address, shell_storage_dir(env), downloads_dir()});
-  shell.run();
+  {
+    kasa::Shell shell({address, shell_storage_dir(env), downloads_dir()});
+    shell.run();
+  }
+  if (server && !server->stop(SHUTDOWN_PATIENCE)) {
+    // Idle connections (the web view's own among them) hold the server thread; the process
+    // ends without waiting for them, taking the thread with it, as a closed window promises.
+    marker.reset();
+    std::_Exit(EXIT_SUCCESS);
+  }
   return EXIT_SUCCESS;
 }
 
 }  // namespace
+
+// Read by LeakSanitizer in sanitized builds only.
+extern "C" const char* __lsan_default_suppressions() {
+  return kasa::LIBRARY_LEAKS;
+}
 
 int main() {
   discard_output_without_console();

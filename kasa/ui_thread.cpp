@@ -24,6 +24,17 @@ struct UiThread::State {
   bool closed = false;
   std::set<std::shared_ptr<Task>> waiting;
 
+  void refuse_if_closed() {
+    std::lock_guard guard(lock);
+    if (closed) throw std::runtime_error(CLOSED);
+  }
+
+  void enqueue(const std::shared_ptr<Task>& task) {
+    std::lock_guard guard(lock);
+    if (closed) throw std::runtime_error(CLOSED);
+    waiting.insert(task);
+  }
+
   // Takes `task` off the waiting list for running; false when `close` failed it already.
   bool claim(const std::shared_ptr<Task>& task) {
     std::lock_guard guard(lock);
@@ -58,17 +69,14 @@ UiThread::UiThread() : gtk_thread_(std::this_thread::get_id()), state_(std::make
 
 void UiThread::run(std::function<void()> work) {
   if (std::this_thread::get_id() == gtk_thread_) {
+    state_->refuse_if_closed();
     work();
     return;
   }
   auto task = std::make_shared<Task>();
   task->work = std::move(work);
   std::future<void> done = task->done.get_future();
-  {
-    std::lock_guard guard(state_->lock);
-    if (state_->closed) throw std::runtime_error(CLOSED);
-    state_->waiting.insert(task);
-  }
+  state_->enqueue(task);
   // Always queued: g_main_context_invoke would run the work on this thread whenever the loop
   // does not hold the context at that moment.
   GSource* source = g_idle_source_new();

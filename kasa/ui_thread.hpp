@@ -16,9 +16,10 @@ class UiThread {
   UiThread();
 
   // Runs `work` on the GTK thread and waits for it; on the GTK thread itself it runs at once.
-  // Returns what `work` returns and throws what it throws. Throws std::runtime_error once
-  // `close` ran, and fails a call still waiting when `close` runs. From any thread; a thread
-  // other than the GTK thread blocks until the main loop gets to the work.
+  // Returns what `work` returns and throws what it throws. Throws std::runtime_error("pencere
+  // kapandı") once `close` ran, without running `work`, and fails a call still waiting when
+  // `close` runs. From any thread; a thread other than the GTK thread blocks until the main
+  // loop gets to the work.
   template <class Work>
   auto call(Work work) -> decltype(work()) {
     using Result = decltype(work());

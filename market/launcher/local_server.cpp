@@ -1,6 +1,6 @@
 #include "market/launcher/local_server.hpp"
 
-#include <chrono>
+#include <thread>
 
 #include "market/core/failure.hpp"
 #include "market/launcher/uncaught.hpp"
@@ -14,13 +14,21 @@ LocalServer::LocalServer(Settings settings, int port)
       thread_(start_reporting_thread("server", [this, port] { serve(port); })) {}
 
 LocalServer::~LocalServer() {
-  // The HTTP library drops a stop that comes before it listens (while the start-up work still
-  // runs), so the stop is repeated until the thread has ended.
-  while (!finished_) {
-    http_->stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (!stop(std::chrono::hours(1))) {
   }
   thread_.join();
+}
+
+bool LocalServer::stop(std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  // The HTTP library drops a stop that comes before it listens (while the start-up work still
+  // runs), so the stop is repeated until the thread has ended.
+  for (;;) {
+    http_->stop();
+    if (finished_) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 void LocalServer::serve(int port) {

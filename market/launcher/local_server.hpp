@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -21,8 +22,13 @@ class LocalServer {
   // reported as an uncaught failure (launcher/uncaught.hpp); the thread ends, the process goes
   // on.
   LocalServer(Settings settings, int port);
-  // Stops serving and waits for the thread.
+  // Stops serving and waits for the thread, however long it takes.
   ~LocalServer();
+
+  // Stops serving and waits up to `patience` for the thread to end; answers whether it ended.
+  // Clients that keep idle connections open (a web view does, even after its window closed)
+  // hold the thread for up to the HTTP server's keep-alive time-out.
+  bool stop(std::chrono::milliseconds patience);
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
 

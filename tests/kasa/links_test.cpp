@@ -7,7 +7,7 @@
 namespace kasa {
 namespace {
 
-TEST(Links, OnlyWebAddressesOfAnotherOriginAreOtherSites) {
+TEST(OtherSites, OnlyWebAddressesOfAnotherOriginAreOtherSites) {
   const std::string server = "http://127.0.0.1:4900/";
   const struct {
     const char* uri;
@@ -30,7 +30,7 @@ TEST(Links, OnlyWebAddressesOfAnotherOriginAreOtherSites) {
   for (const auto& c : cases) EXPECT_EQ(is_other_site(c.uri, server), c.other) << c.uri;
 }
 
-TEST(Links, DefaultPortsCountAsWritten) {
+TEST(OtherSites, DefaultPortsCountAsWritten) {
   EXPECT_FALSE(is_other_site("http://pos.local/", "http://pos.local:80/"));
   EXPECT_FALSE(is_other_site("https://pos.local:443/a", "https://pos.local/"));
 }

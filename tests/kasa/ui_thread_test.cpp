@@ -80,5 +80,13 @@ TEST(UiThread, AfterCloseWaitingAndLaterCallsAreRefused) {
   EXPECT_FALSE(ran);
 }
 
+TEST(UiThread, AfterCloseACallOnTheLoopsThreadIsRefusedWithoutRunning) {
+  UiThread ui;
+  ui.close();
+  bool ran = false;
+  EXPECT_THROW(ui.call([&] { ran = true; }), std::runtime_error);
+  EXPECT_FALSE(ran);
+}
+
 }  // namespace
 }  // namespace kasa
