@@ -92,16 +92,25 @@ WebShell::WebShell(ShellOptions options) : options_(std::move(options)) {
       (options_.storage_dir / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  // The pages come from this computer, so memory caches buy nothing; and the pages need no
+  // GPU, while GL compositing (software GL where the machine has no GPU driver) costs the web
+  // process about 85 MB.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  settings_ = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings_,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(context_, "download-started", G_CALLBACK(download_started), this);
 }
 
 WebShell::~WebShell() {
   g_signal_handlers_disconnect_by_data(context_, this);
+  g_object_unref(settings_);
   g_object_unref(context_);
 }
 
 GtkWidget* WebShell::new_view(const std::string& uri) {
-  GtkWidget* view = webkit_web_view_new_with_context(context_);
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings_, nullptr));
   GdkRGBA colour;
   gdk_rgba_parse(&colour, BACKGROUND);
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &colour);

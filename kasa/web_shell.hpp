@@ -24,7 +24,8 @@ inline constexpr const char* BACKGROUND = "#070b17";
 // The web-view side shared by the program's windows: one web context with persistent website
 // data, downloads allowed (what the view cannot show is saved to the downloads folder under a
 // free name), and links to other sites (a link clicked, or a new window asked for) sent to the
-// system browser instead of the view. GTK thread only; outlives the views it made.
+// system browser instead of the view. Pages are drawn without GPU compositing and without memory
+// caches. GTK thread only; outlives the views it made.
 class WebShell {
  public:
   explicit WebShell(ShellOptions options);
@@ -43,6 +44,7 @@ class WebShell {
  private:
   ShellOptions options_;
   WebKitWebContext* context_ = nullptr;
+  WebKitSettings* settings_ = nullptr;
 };
 
 // Gives `window` the program's background colour. GTK thread only.
