@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "market/core/atomic_file.hpp"
-#include "market/core/crash.hpp"
 #include "market/launcher/port_probe.hpp"
 #include "tests/kasa/support/loopback.hpp"
+#include "tests/kasa/support/observation.hpp"
 #include "tests/kasa/support/processes.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -26,12 +24,7 @@ using testing::TempDir;
 
 class Launcher : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::write_text(home_.path() / "bin" / "xdg-open",
-                        "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$KASA_TEST_OPENED\"\n");
-    std::filesystem::permissions(home_.path() / "bin" / "xdg-open",
-                                 std::filesystem::perms::owner_all);
-  }
+  void SetUp() override { testing::install_browser_stand_in(home_.path() / "bin"); }
 
   std::filesystem::path data_dir() const { return home_.path() / "veri"; }
 
@@ -43,9 +36,7 @@ class Launcher : public ::testing::Test {
         {"PORT", std::to_string(base_)},
         {"KASA_TEST_OPENED", (home_.path() / "opened.txt").string()},
     };
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) env[name] = value;
-    }
+    testing::pass_sanitizer_options(env);
     return env;
   }
 
@@ -56,32 +47,19 @@ class Launcher : public ::testing::Test {
   }
 
   // The addresses given to the browser so far, one a line.
-  std::string opened() const {
-    std::error_code ec;
-    const auto file = home_.path() / "opened.txt";
-    return std::filesystem::exists(file, ec) ? core::read_file(file) : "";
-  }
+  std::string opened() const { return testing::text_if_present(home_.path() / "opened.txt"); }
 
   // Waits until the browser was given `count` addresses.
-  bool browser_opened(std::size_t count) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
+  bool browser_opened(long count) const {
+    return testing::eventually([&] {
       const std::string lines = opened();
-      if (static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) >= count) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+      return std::count(lines.begin(), lines.end(), '\n') >= count;
+    });
   }
 
   std::string log() const { return core::read_file(data_dir() / "logs" / "market.log"); }
   std::string marker() const { return core::read_file(data_dir() / "calisiyor.json"); }
-  std::vector<json> reports() const {
-    std::vector<json> found;
-    for (auto& waiting : core::CrashReports(data_dir()).pending()) found.push_back(waiting.report);
-    return found;
-  }
+  std::vector<json> reports() const { return testing::waiting_reports(data_dir()); }
 
   TempDir home_;
   int base_ = testing::free_port_range(PORT_SCAN + 1);

@@ -8,6 +8,7 @@
 #include "market/core/atomic_file.hpp"
 #include "market/core/crash.hpp"
 #include "market/core/wall_clock.hpp"
+#include "tests/kasa/support/observation.hpp"
 #include "tests/kasa/support/processes.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -31,11 +32,7 @@ class Marker : public ::testing::Test {
   static std::string marker_of(long long pid) {
     return json({{"pid", pid}, {"baslangic", 1767225600.5}}).dump();
   }
-  std::vector<json> reports() const {
-    std::vector<json> found;
-    for (auto& waiting : core::crash_reports()->pending()) found.push_back(waiting.report);
-    return found;
-  }
+  std::vector<json> reports() const { return testing::waiting_reports(data_.path()); }
 
   TempDir data_;
 };

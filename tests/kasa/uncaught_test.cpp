@@ -9,6 +9,7 @@
 #include "market/core/crash.hpp"
 #include "market/log.hpp"
 #include "tests/kasa/support/log_capture.hpp"
+#include "tests/kasa/support/observation.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kasa_test {
@@ -31,11 +32,7 @@ class Uncaught : public ::testing::Test {
   void SetUp() override { core::install_crash_reports(data_.path()); }
   void TearDown() override { core::uninstall_crash_reports(); }
 
-  std::vector<json> reports() const {
-    std::vector<json> found;
-    for (auto& waiting : core::crash_reports()->pending()) found.push_back(waiting.report);
-    return found;
-  }
+  std::vector<json> reports() const { return testing::waiting_reports(data_.path()); }
 
   TempDir data_;
   LogCapture log_;

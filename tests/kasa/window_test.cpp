@@ -13,6 +13,8 @@
 #include "market/core/atomic_file.hpp"
 #include "market/core/customer_window.hpp"
 #include "tests/kasa/support/display.hpp"
+#include "tests/kasa/support/observation.hpp"
+#include "tests/kasa/support/processes.hpp"
 #include "tests/support/test_server.hpp"
 
 namespace kasa {
@@ -24,23 +26,9 @@ using namespace std::chrono_literals;
 
 constexpr auto PATIENCE = 30s;
 
-// Asks `condition` on the GTK thread until it holds or PATIENCE has passed.
+// Asks `condition` on the GTK thread until it holds.
 bool eventually(UiThread& ui, const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ui.call(condition)) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
-
-bool eventually_true(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
+  return market::testing::eventually([&] { return ui.call(condition); });
 }
 
 // Runs `script` on a driver thread while this thread runs the shell's loop. The main window is
@@ -247,7 +235,7 @@ TEST_F(Window, CookiesAndLocalStorageAreKeptOnDiskInTheStorageFolderAndReadBack)
       evaluate(first,
                "localStorage.setItem('oturum_anahtari', 'acik');"
                "document.cookie = 'kasiyer_no=17; max-age=86400; path=/'; 'ok'");
-      EXPECT_TRUE(eventually_true([&] {
+      EXPECT_TRUE(market::testing::eventually([&] {
         return stored_under(options().storage_dir, "oturum_anahtari") &&
                stored_under(options().storage_dir, "kasiyer_no");
       }));
@@ -267,24 +255,19 @@ class Links : public Window {
  protected:
   void SetUp() override {
     Window::SetUp();
-    market::testing::write_text(bin_.path() / "xdg-open",
-                                "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$KASA_TEST_OPENED\"\n");
-    std::filesystem::permissions(bin_.path() / "xdg-open", std::filesystem::perms::owner_all);
+    market::testing::install_browser_stand_in(bin_.path());
     old_path_ = std::getenv("PATH");
     ::setenv("PATH", (bin_.str() + ":" + old_path_).c_str(), 1);
     ::setenv("KASA_TEST_OPENED", opened_file().c_str(), 1);
   }
   void TearDown() override {
     Window::TearDown();
-    if (!old_path_.empty()) ::setenv("PATH", old_path_.c_str(), 1);
+    ::setenv("PATH", old_path_.c_str(), 1);
     ::unsetenv("KASA_TEST_OPENED");
   }
 
   std::filesystem::path opened_file() const { return bin_.path() / "opened.txt"; }
-  std::string opened() const {
-    std::error_code ec;
-    return std::filesystem::exists(opened_file(), ec) ? market::core::read_file(opened_file()) : "";
-  }
+  std::string opened() const { return market::testing::text_if_present(opened_file()); }
 
   TempDir bin_;
   std::string old_path_;
@@ -299,7 +282,8 @@ TEST_F(Links, ALinkToAnotherSiteOpensInTheSystemBrowserAndALinkOfOursInTheWindow
     ASSERT_TRUE(eventually(ui, [&] { return shell.main_window().page_loaded(); }));
     evaluate(shell, "const a = document.createElement('a'); a.href = '" + outside +
                         "'; document.body.appendChild(a); a.click(); 'ok'");
-    EXPECT_TRUE(eventually_true([&] { return opened() == outside + "\n"; })) << opened();
+    EXPECT_TRUE(market::testing::eventually([&] { return opened() == outside + "\n"; }))
+        << opened();
     evaluate(shell,
              "const b = document.createElement('a'); b.href = '/static/musteri.html';"
              "document.body.appendChild(b); b.click(); 'ok'");
@@ -329,9 +313,8 @@ TEST_F(Window, WhatTheWindowCannotShowIsSavedToTheDownloadsFolderUnderAFreeName)
         webkit_web_view_load_uri(shell.main_window().view(), (options().address + d.path).c_str());
       });
       const auto file = options().downloads_dir / d.saved_as;
-      EXPECT_TRUE(eventually_true([&] {
-        std::error_code ec;
-        return std::filesystem::exists(file, ec) && market::core::read_file(file) == d.content;
+      EXPECT_TRUE(market::testing::eventually([&] {
+        return market::testing::text_if_present(file) == d.content;
       })) << d.path;
     }
     EXPECT_EQ(market::core::read_file(options().downloads_dir / "rapor.csv"), "older");

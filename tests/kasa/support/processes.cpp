@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
+
+#include "tests/support/temp_dir.hpp"
 
 namespace market::testing {
 
@@ -42,6 +45,18 @@ int Child::wait() {
 void Child::kill() {
   ::kill(pid_, SIGKILL);
   wait();
+}
+
+void install_browser_stand_in(const std::filesystem::path& folder) {
+  const auto program = folder / "xdg-open";
+  write_text(program, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$KASA_TEST_OPENED\"\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
+void pass_sanitizer_options(std::map<std::string, std::string>& env) {
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) env[name] = value;
+  }
 }
 
 pid_t ended_process_id() {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,5 +31,12 @@ class Child {
 
 // The id of a process that has ended and been reaped.
 pid_t ended_process_id();
+
+// Puts a stand-in for the desktop's browser opener (`xdg-open`) into `folder`: it appends the
+// address it is given, one a line, to the file that KASA_TEST_OPENED names.
+void install_browser_stand_in(const std::filesystem::path& folder);
+
+// Copies this process's sanitizer options into a child's environment.
+void pass_sanitizer_options(std::map<std::string, std::string>& env);
 
 }  // namespace market::testing
