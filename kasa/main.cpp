@@ -1,9 +1,12 @@
 // The desktop launcher of the shop computer: takes no arguments; starts the local server (or
 // finds the instance already serving) and shows it in the program's window, or in the default
 // browser where no window can be shown.
+#include <glib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 

@@ -273,7 +273,7 @@ class Links : public Window {
   std::string old_path_;
 };
 
-TEST_F(Links, ALinkToAnotherSiteOpensInTheSystemBrowserAndALinkOfOursInTheWindow) {
+TEST_F(Links, LinksToAnotherSiteOpenInTheSystemBrowserAndALinkOfOursInTheWindow) {
   Shell shell(options());
   const std::string outside =
       "http://127.0.0.1:" + std::to_string(server_.port() + 1) + "/kampanya";
@@ -284,13 +284,19 @@ TEST_F(Links, ALinkToAnotherSiteOpensInTheSystemBrowserAndALinkOfOursInTheWindow
                         "'; document.body.appendChild(a); a.click(); 'ok'");
     EXPECT_TRUE(market::testing::eventually([&] { return opened() == outside + "\n"; }))
         << opened();
+    const std::string new_window = outside + "/yeni";
+    evaluate(shell, "const w = document.createElement('a'); w.href = '" + new_window +
+                        "'; w.target = '_blank'; document.body.appendChild(w); w.click(); 'ok'");
+    EXPECT_TRUE(market::testing::eventually([&] {
+      return opened() == outside + "\n" + new_window + "\n";
+    })) << opened();
     evaluate(shell,
              "const b = document.createElement('a'); b.href = '/static/musteri.html';"
              "document.body.appendChild(b); b.click(); 'ok'");
     EXPECT_TRUE(eventually(ui, [&] {
       return page_of(shell.main_window().window()) == options().address + "static/musteri.html";
     }));
-    EXPECT_EQ(opened(), outside + "\n");
+    EXPECT_EQ(opened(), outside + "\n" + new_window + "\n");
   });
 }
 
