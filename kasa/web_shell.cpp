@@ -64,9 +64,9 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 }
 
 gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
-  const auto* shell = static_cast<const WebShell*>(data);
+  const auto* folder = static_cast<const fs::path*>(data);
   run_reporting([&] {
-    const fs::path target = free_download_path(shell->options().downloads_dir, suggested);
+    const fs::path target = free_download_path(*folder, suggested);
     std::unique_ptr<char, decltype(&g_free)> uri(
         g_filename_to_uri(target.c_str(), nullptr, nullptr), &g_free);
     if (uri) webkit_download_set_destination(download, uri.get());
@@ -74,8 +74,16 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer
   return TRUE;
 }
 
+void forget_folder(gpointer data, GClosure*) {
+  delete static_cast<fs::path*>(data);
+}
+
+// The download gets its own copy of the folder: it may outlive the shell that started it.
 void download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
-  g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), data);
+  const auto* shell = static_cast<const WebShell*>(data);
+  g_signal_connect_data(download, "decide-destination", G_CALLBACK(decide_destination),
+                        new fs::path(shell->options().downloads_dir), forget_folder,
+                        GConnectFlags{});
 }
 
 }  // namespace

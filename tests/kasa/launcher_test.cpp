@@ -57,7 +57,7 @@ class Launcher : public ::testing::Test {
     });
   }
 
-  std::string log() const { return core::read_file(data_dir() / "logs" / "market.log"); }
+  std::string log() const { return testing::text_if_present(data_dir() / "logs" / "market.log"); }
   std::string marker() const { return core::read_file(data_dir() / "calisiyor.json"); }
   std::vector<json> reports() const { return testing::waiting_reports(data_dir()); }
 
@@ -68,7 +68,7 @@ class Launcher : public ::testing::Test {
 TEST_F(Launcher, WithAnotherProgramOnTheFirstPortItServesLocallyOnTheNextAndSaysSo) {
   testing::ForeignProgram other(base_, testing::Answer::http_page);
   const auto kasa = start({{"MARKET_MODE", "cloud"}});
-  ASSERT_TRUE(browser_opened(1));
+  ASSERT_TRUE(browser_opened(1)) << log();
   const int chosen = base_ + 1;
   EXPECT_EQ(opened(), server_address(chosen) + "\n");
   EXPECT_EQ(probe_port(chosen), PortState::bizim);
@@ -81,10 +81,10 @@ TEST_F(Launcher, WithAnotherProgramOnTheFirstPortItServesLocallyOnTheNextAndSays
 
 TEST_F(Launcher, ASecondStartUsesTheServingInstanceAndLeavesItsMarkerAlone) {
   const auto first = start();
-  ASSERT_TRUE(browser_opened(1));
+  ASSERT_TRUE(browser_opened(1)) << log();
   const std::string first_marker = marker();
   const auto second = start();
-  ASSERT_TRUE(browser_opened(2));
+  ASSERT_TRUE(browser_opened(2)) << log();
   EXPECT_EQ(opened(), server_address(base_) + "\n" + server_address(base_) + "\n");
   EXPECT_EQ(marker(), first_marker);
   EXPECT_TRUE(reports().empty());
@@ -93,11 +93,11 @@ TEST_F(Launcher, ASecondStartUsesTheServingInstanceAndLeavesItsMarkerAlone) {
 
 TEST_F(Launcher, AMarkerLeftByAKilledInstanceYieldsExactlyOneIrregularShutdownReport) {
   auto first = start();
-  ASSERT_TRUE(browser_opened(1));
+  ASSERT_TRUE(browser_opened(1)) << log();
   const std::string left_behind = marker();
   first->kill();
   const auto second = start();
-  ASSERT_TRUE(browser_opened(2));
+  ASSERT_TRUE(browser_opened(2)) << log();
   const auto found = reports();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0]["kind"], "duzensiz-kapanis");

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -16,8 +19,32 @@
 namespace market::testing {
 namespace {
 
-constexpr int LOWEST = 61000;
-constexpr int HIGHEST = 65535;
+// Ranges are handed out in slots of SLOT_PORTS ports outside the system's ephemeral range; a test
+// process holds a lock file per slot it uses until it ends, so test processes running side by
+// side never share one. A slot whose ports still hold closed connections (TIME_WAIT, a minute
+// after a server on them closed its connections) is passed over.
+constexpr int SLOT_PORTS = 64;
+
+std::vector<int> slot_bases() {
+  std::vector<int> bases;
+  for (int base = 20000; base + SLOT_PORTS <= 32768; base += SLOT_PORTS) bases.push_back(base);
+  for (int base = 61000; base + SLOT_PORTS <= 65536; base += SLOT_PORTS) bases.push_back(base);
+  return bases;
+}
+
+bool claim_slot(int base) {
+  const auto folder = std::filesystem::temp_directory_path() / "market-test-ports";
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / std::to_string(base)).string();
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  // Kept open (and so locked) until the process ends.
+  return true;
+}
 
 sockaddr_in loopback(int port) {
   sockaddr_in address{};
@@ -27,11 +54,11 @@ sockaddr_in loopback(int port) {
   return address;
 }
 
-// A listening socket on the port, or -1 when it cannot be bound.
+// A listening socket on the port, or -1 when it cannot be bound. Without SO_REUSEADDR, as the
+// HTTP library binds, so a port that still has closed connections waiting (TIME_WAIT) counts as
+// taken.
 int listen_on(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int yes = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   const sockaddr_in address = loopback(port);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd, 64) != 0) {
@@ -76,10 +103,11 @@ std::string reply_for(Answer answer) {
 }  // namespace
 
 int free_port_range(int count) {
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int> first(LOWEST, HIGHEST - count);
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const int base = first(random);
+  if (count > SLOT_PORTS) throw std::runtime_error("port range too long");
+  std::vector<int> bases = slot_bases();
+  std::shuffle(bases.begin(), bases.end(), std::mt19937(std::random_device{}()));
+  for (int base : bases) {
+    if (!claim_slot(base)) continue;
     bool all_free = true;
     for (int port = base; port < base + count && all_free; ++port) all_free = bindable(port);
     if (all_free) return base;
@@ -123,10 +151,15 @@ void ForeignProgram::serve() {
       held.push_back(connection);
       continue;
     }
-    char request[4096];
-    ::recv(connection, request, sizeof request, 0);
+    char buffer[4096];
+    ::recv(connection, buffer, sizeof buffer, 0);
     const std::string reply = reply_for(answer_);
     ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+    // The client closes first, so no closed connection lingers on this port (TIME_WAIT).
+    ::shutdown(connection, SHUT_WR);
+    pollfd closed{connection, POLLIN, 0};
+    while (::poll(&closed, 1, 2000) > 0 && ::recv(connection, buffer, sizeof buffer, 0) > 0) {
+    }
     ::close(connection);
   }
   for (int connection : held) ::close(connection);

@@ -11,8 +11,9 @@
 
 namespace market::testing {
 
-// The first of `count` consecutive loopback ports that are free now, picked at random high up
-// (above the usual ephemeral range) so that test processes running side by side rarely meet.
+// The first of `count` (at most 64) consecutive loopback ports that are free now, high up above
+// the usual ephemeral range. The range stays this process's own until it ends: test processes
+// running side by side never get the same one.
 int free_port_range(int count);
 
 // What a program that is not ours does with a connection on its port.
