@@ -54,11 +54,12 @@ sockaddr_in loopback(int port) {
   return address;
 }
 
-// A listening socket on the port, or -1 when it cannot be bound. Without SO_REUSEADDR, as the
-// HTTP library binds, so a port that still has closed connections waiting (TIME_WAIT) counts as
-// taken.
-int listen_on(int port) {
+// A listening socket on the port, or -1 when it cannot be bound. Without `reuse` (SO_REUSEADDR),
+// as the HTTP library binds, a port that still holds closed connections (TIME_WAIT) is taken.
+int listen_on(int port, bool reuse) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int yes = 1;
+  if (reuse) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   const sockaddr_in address = loopback(port);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd, 64) != 0) {
@@ -69,7 +70,7 @@ int listen_on(int port) {
 }
 
 bool bindable(int port) {
-  const int fd = listen_on(port);
+  const int fd = listen_on(port, /*reuse=*/false);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -125,7 +126,7 @@ bool port_in_use(int port) {
 }
 
 ForeignProgram::ForeignProgram(int port, Answer answer) : answer_(answer) {
-  listener_ = listen_on(port);
+  listener_ = listen_on(port, /*reuse=*/true);
   if (listener_ < 0) throw std::runtime_error("port taken: " + std::to_string(port));
   if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   thread_ = std::thread([this] { serve(); });
