@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,9 @@ class HttpServer {
   // which case nothing was served.
   void run();
 
-  // Ends serving; safe from any thread, and before or after `run` began.
+  // Ends serving; safe from any thread. A stop before `run` makes `run` serve nothing; one
+  // that races with `run` reaching its listening loop may be missed, so a caller that must be
+  // sure repeats it until `run` has returned.
   void stop();
 
   // Whether `run` is accepting requests.
@@ -33,6 +36,7 @@ class HttpServer {
  private:
   App& app_;
   httplib::Server server_;
+  std::atomic<bool> stop_requested_ = false;
 };
 
 }  // namespace market::app

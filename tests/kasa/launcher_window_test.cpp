@@ -35,7 +35,7 @@ TEST(LauncherWindow, ClosingTheMainWindowEndsTheProgramInOrderWithTheMarkerDelet
   const auto log = data / "logs" / "market.log";
   ASSERT_TRUE(test::eventually([&] {
     return test::text_if_present(log).find("INFO market.kasa: arayüz yüklendi: " +
-                                              server_address(port)) != std::string::npos;
+                                           server_address(port)) != std::string::npos;
   })) << test::text_if_present(log);
   EXPECT_TRUE(std::filesystem::exists(data / "calisiyor.json"));
 

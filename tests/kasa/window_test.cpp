@@ -282,8 +282,7 @@ TEST_F(Links, LinksToAnotherSiteOpenInTheSystemBrowserAndALinkOfOursInTheWindow)
     ASSERT_TRUE(eventually(ui, [&] { return shell.main_window().page_loaded(); }));
     evaluate(shell, "const a = document.createElement('a'); a.href = '" + outside +
                         "'; document.body.appendChild(a); a.click(); 'ok'");
-    EXPECT_TRUE(market::test::eventually([&] { return opened() == outside + "\n"; }))
-        << opened();
+    EXPECT_TRUE(market::test::eventually([&] { return opened() == outside + "\n"; })) << opened();
     const std::string new_window = outside + "/yeni";
     evaluate(shell, "const w = document.createElement('a'); w.href = '" + new_window +
                         "'; w.target = '_blank'; document.body.appendChild(w); w.click(); 'ok'");
