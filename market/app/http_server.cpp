@@ -1,6 +1,7 @@
 #include "market/app/http_server.hpp"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -45,15 +46,22 @@ int HttpServer::bind(const std::string& host, int port) {
   return bound;
 }
 
+void HttpServer::Listener::close_socket() {
+  const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+  if (sock == INVALID_SOCKET) return;
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+}
+
 void HttpServer::run() {
   app_.lifecycle().start(app_.settings());
-  if (!stop_requested_) server_.listen_after_bind();
+  // With the socket already closed the framework's listening loop ends at once.
+  server_.listen_after_bind();
   app_.lifecycle().stop();
 }
 
 void HttpServer::stop() {
-  stop_requested_ = true;
-  server_.stop();
+  server_.close_socket();
 }
 
 }  // namespace market::app

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -25,9 +24,8 @@ class HttpServer {
   // which case nothing was served.
   void run();
 
-  // Ends serving; safe from any thread. A stop before `run` makes `run` serve nothing; one
-  // that races with `run` reaching its listening loop may be missed, so a caller that must be
-  // sure repeats it until `run` has returned.
+  // Ends serving and releases the port; safe from any thread, before, during or after `run`
+  // (a stop before `run` makes `run` serve nothing).
   void stop();
 
   // Whether `run` is accepting requests.
@@ -35,8 +33,14 @@ class HttpServer {
 
  private:
   App& app_;
-  httplib::Server server_;
-  std::atomic<bool> stop_requested_ = false;
+  // The framework's server, able to close its listening socket whether or not it serves yet
+  // (the framework's own stop does nothing before serving begins).
+  class Listener : public httplib::Server {
+   public:
+    void close_socket();
+  };
+
+  Listener server_;
 };
 
 }  // namespace market::app
