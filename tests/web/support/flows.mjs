@@ -1,0 +1,31 @@
+// The steps a person takes, shared by the tests.
+export const SHOP = {
+  name: 'Yıldız Market',
+  owner: 'Ayşe Yıldız',
+  pin: '2468'
+};
+
+export async function fill_setup(page, {name, owner, pin, pin_again = pin, email = ''}) {
+  await page.getByLabel('Dükkan adı').fill(name);
+  await page.getByLabel('Adınız soyadınız').fill(owner);
+  await page.getByLabel('PIN', {exact: true}).fill(pin);
+  await page.getByLabel('PIN (tekrar)').fill(pin_again);
+  await page.getByLabel('E-posta (isteğe bağlı)').fill(email);
+  await page.getByRole('button', {name: 'Kurulumu tamamla'}).click();
+}
+
+export async function set_up_shop(page, server, shop = SHOP) {
+  await page.goto(server.url);
+  await fill_setup(page, shop);
+  await page.getByRole('button', {name: shop.owner}).waitFor();
+}
+
+export async function sign_in_by_pin(page, name, pin) {
+  await page.getByRole('button', {name}).click();
+  await page.keyboard.type(pin);
+  await page.keyboard.press('Enter');
+}
+
+export async function session_token(page) {
+  return page.evaluate(() => sessionStorage.getItem('market_token'));
+}
