@@ -10,6 +10,7 @@ import {is_local, profile, set_meta, set_profile} from './session.js';
 import {notice} from './ui/dialog.js';
 
 const root = document.getElementById('app');
+install_error_reporting();
 
 function signed_in(user) {
   set_profile(user);
@@ -24,31 +25,28 @@ function sign_out(message = '') {
   show_signin(root, {message, on_signed_in: signed_in});
 }
 
+// The three questions of the start go out together: the mode, the shop computer's state
+// (the cloud has none: 404) and, with a stored token, who is signed in.
 async function boot() {
-  const meta = await get('/api/auth/meta');
+  const status_request = get('/api/local/status').catch((error) => {
+    if (error instanceof ApiError && error.status === 404) return null;
+    throw error;
+  });
+  const me_request = token.get() ? get('/api/auth/me').catch((error) => error) : null;
+  const [meta, status, me] = await Promise.all([get('/api/auth/meta'), status_request, me_request]);
   set_meta(meta);
-  if (is_local()) {
-    install_error_reporting();
-    const status = await get('/api/local/status');
-    if (!status.setup_done) {
-      show_setup(
-          root,
-          () => show_signin(
-              root,
-              {message: 'Kurulum tamamlandı. PIN\'inizle giriş yapın.', on_signed_in: signed_in}));
-      return;
-    }
+  if (is_local() && !status.setup_done) {
+    show_setup(
+        root,
+        () => show_signin(
+            root,
+            {message: 'Kurulum tamamlandı. PIN\'inizle giriş yapın.', on_signed_in: signed_in}));
+    return;
   }
-  if (token.get()) {
-    try {
-      signed_in(await get('/api/auth/me'));
-      return;
-    } catch (error) {
-      if (!(error instanceof ApiError) || error.status !== 401) throw error;
-      return sign_out(error.detail);
-    }
-  }
-  sign_out();
+  if (me instanceof ApiError && me.status === 401) return sign_out(me.detail);
+  if (me instanceof Error) throw me;
+  if (me) return signed_in(me);
+  return sign_out();
 }
 
 // A refused token sends the person back to sign-in once, with the server's reason.

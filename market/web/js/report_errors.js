@@ -2,8 +2,11 @@
 // reports: uncaught exceptions, rejected promises and API failures that are faults (no
 // answer, 5xx, 422). Business refusals are shown to the person and are not faults.
 import {on_failure} from './api.js';
+import {is_local} from './session.js';
 
+// The cloud has no crash reports; there, nothing is sent.
 function send(report) {
+  if (!is_local()) return;
   const body = JSON.stringify({...report, page: location.hash || location.pathname});
   // A report that cannot be delivered is dropped: there is nowhere left to report it.
   fetch('/api/local/ui-error', {

@@ -1,6 +1,8 @@
 // Headless Debian Chromium driven by Playwright, kept on this machine: background
 // networking is switched off, every host name but the loopback address fails to resolve,
-// and any page request to another origin than the test server is refused and recorded.
+// and everything not on the loopback goes to a proxy address where nothing listens, so it
+// fails. Requests of the page to any other origin than the test server are recorded.
+// (Requests are watched, not intercepted: interception would switch the HTTP cache off.)
 import {existsSync, mkdirSync, mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {delimiter, join} from 'node:path';
@@ -27,6 +29,7 @@ export const FLAGS = [
   '--disable-component-update',
   '--disable-sync',
   '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
+  '--proxy-server=http://127.0.0.1:9',
 ];
 
 export const ARTEFACTS = process.env.MARKET_WEB_ARTEFACTS || join(tmpdir(), 'market-web-artefacts');
@@ -45,7 +48,7 @@ export class TestBrowser {
       timezoneId: 'Europe/Istanbul',
     });
     const browser = new TestBrowser(context, profile, server);
-    await context.route('**/*', (route) => browser.#guard(route));
+    context.on('request', (request) => browser.#watch(request.url()));
     browser.page = context.pages()[0] || (await context.newPage());
     browser.page.on('pageerror', (error) => browser.page_errors.push(error));
     return browser;
@@ -59,12 +62,10 @@ export class TestBrowser {
     this.page_errors = [];
   }
 
-  #guard(route) {
-    const url = route.request().url();
-    if (url.startsWith(this.origin + '/') || url.startsWith('data:') || url.startsWith('blob:'))
-      return route.continue();
-    this.foreign_requests.push(url);
-    return route.abort('blockedbyclient');
+  #watch(url) {
+    const own =
+        url.startsWith(this.origin + '/') || url.startsWith('data:') || url.startsWith('blob:');
+    if (!own) this.foreign_requests.push(url);
   }
 
   async screenshot(name) {

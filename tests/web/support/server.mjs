@@ -117,11 +117,12 @@ export class TestServer {
     });
   }
 
-  // Whether the server serves `method path` (the route list of the API description).
-  async has_route(method, path) {
-    const described = await this.call('GET', '/api/_openapi.json');
-    const route = described.body.paths && described.body.paths[path];
-    return Boolean(route && route[method.toLowerCase()]);
+  // Whether the server has an endpoint at `method path`: asked without signing in, an
+  // unknown GET answers 404 "Bulunamadı" without a code and an unknown POST 405.
+  async serves(method, path) {
+    const reply = await this.call(method, path, method === 'GET' ? undefined : {});
+    if (reply.status === 405) return false;
+    return !(reply.status === 404 && reply.body && reply.body.detail === 'Bulunamadı' && !reply.body.code);
   }
 
   async stop() {

@@ -24,13 +24,12 @@ export function method_label(method) {
 export function take_payment({total, party, needs_buyer_data, submit}) {
   return show_dialog('Ödeme', (close) => {
     const entries = [];
-    const amount = h('input', {inputmode: 'decimal', autofocus: true, 'aria-label': 'Tutar'});
+    const amount = h('input', {inputmode: 'decimal', autofocus: true});
     const summary = h('div', {class: 'pay-summary'});
     const list = h('ul', {class: 'entries'});
     const message = error_line();
-    const installments = h(
-        'input', {type: 'number', min: '1', max: '36', value: '1', 'aria-label': 'Taksit sayısı'});
-    const due_date = h('input', {type: 'date', 'aria-label': 'İlk vade'});
+    const installments = h('input', {type: 'number', min: '1', max: '36', value: '1'});
+    const due_date = h('input', {type: 'date'});
     const credit_box =
         h('div', {class: 'grid', hidden: true}, field('Taksit sayısı', installments),
           field('İlk vade (boşsa bugün)', due_date));
@@ -71,6 +70,7 @@ export function take_payment({total, party, needs_buyer_data, submit}) {
                       '×'))));
       credit_box.hidden = !entries.some((e) => e.method === 'veresiye');
       amount.value = kurus_input(Math.max(remaining(), 0));
+      amount.focus();
       amount.select();
     };
     const add = (method) => {

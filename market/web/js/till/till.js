@@ -50,13 +50,11 @@ export function mount(root) {
     message.className = 'till-message ' + kind;
   };
 
-  // Focus returns to the scan field whenever nothing else needs it.
+  // Focus returns to the scan field unless the person is typing into another field.
   const keep_focus = () => {
     if (!root.isConnected || dialog_is_open()) return;
     const active = document.activeElement;
-    if (!active || active === document.body || active.tagName === 'BUTTON' ||
-        active.tagName === 'TR')
-      scan.focus();
+    if (!active || !['INPUT', 'SELECT', 'TEXTAREA'].includes(active.tagName)) scan.focus();
   };
 
   const line_extra = (index) => (preview && preview.line_extra[index]) || 0;
