@@ -206,6 +206,33 @@ describe('selling from the browser', () => {
        assert.equal(saved.balance, 80000);
      });
 
+  it('counts repeated scans, takes a typed multiplier, changes quantity and removes a line from the keyboard',
+     async (t) => {
+       if (!(await needs(t, server, PRODUCTS, SELLING))) return;
+       const token = await session_token(page);
+       await create_product(
+           server, token, {name: 'Su 0,5 lt', barcode: '8690000000055', sale_price: 750});
+       await page.getByRole('link', {name: 'Satış'}).click();
+       const line = page.locator('.basket tbody tr').first();
+       await scan(page, '8690000000055');
+       await scan(page, '8690000000055');
+       await line.filter({hasText: '2 adet'}).waitFor();
+       await scan(page, '3*8690000000055');
+       await line.filter({hasText: '5 adet'}).waitFor();
+       await page.getByTestId('total').filter({hasText: '37,50 ₺'}).waitFor();
+       await page.keyboard.press('F2');
+       await page.getByLabel('Miktar (adet)').fill('2,5');
+       await page.keyboard.press('Enter');
+       await line.filter({hasText: '2,5 adet'}).waitFor();
+       await page.getByTestId('total').filter({hasText: '18,75 ₺'}).waitFor();
+       await scan(page, '0000000000000');
+       await page.getByRole('alert').filter({hasText: 'Ürün bulunamadı: 0000000000000'}).waitFor();
+       await page.locator('#scan:focus').waitFor();
+       await page.keyboard.press('Delete');
+       await page.getByText('Sepet boş. Ürün okutarak başlayın.').waitFor();
+       await page.locator('#scan:focus').waitFor();
+     });
+
   it('asks for the buyer data the server requires and sends it with the sale', async (t) => {
     if (!(await needs(t, server, PRODUCTS, SELLING, BRANCH))) return;
     const token = await session_token(page);

@@ -5,7 +5,8 @@ import {fmt_pct, fmt_qty, kurus_input, parse_kurus, parse_pct, parse_qty} from '
 import {field} from '../ui/form.js';
 
 // A field: {key, label, type ('text', 'money', 'qty', 'pct', 'int', 'select', 'check',
-// 'textarea'), options [[value, label]] and numeric (for selects), hint, wide, inputmode}.
+// 'textarea'), options [[value, label]], numeric and nullable (for selects: a number, or
+// null for the empty choice), hint, wide, inputmode}.
 const READERS = {
   money: (text) => parse_kurus(text),
   qty: (text) => (text.trim() === '' ? 0 : parse_qty(text)),
@@ -74,7 +75,9 @@ export function record_form(specs, record, editable) {
         if (spec.type === 'check')
           values[spec.key] = input.checked;
         else if (spec.type === 'select')
-          values[spec.key] = spec.numeric ? Number(input.value) : input.value;
+          values[spec.key] = spec.numeric         ? Number(input.value) :
+              spec.nullable && input.value === '' ? null :
+                                                    input.value;
         else if (spec.type in READERS) {
           const value = READERS[spec.type](input.value);
           if (value === null) {

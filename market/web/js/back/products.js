@@ -41,7 +41,8 @@ function specs(categories) {
       key: 'category_id',
       label: 'Kategori',
       type: 'select',
-      options: [['', '—'], ...categories.map((c) => [c.id, c.name])]
+      options: [['', '—'], ...categories.map((c) => [c.id, c.name])],
+      nullable: true
     },
     {key: 'brand', label: 'Marka'},
     {key: 'kind', label: 'Ürün türü', type: 'select', options: KINDS},

@@ -32,7 +32,7 @@ function pin_pad(user, on_signed_in, on_back) {
     if (!pin) dots.append(h('span', {class: 'muted', text: 'PIN girin'}));
   };
   const submit = () => {
-    if (!pin) return;
+    if (!pin || submit_button.disabled) return;
     const typed = pin;
     pin = '';
     show();

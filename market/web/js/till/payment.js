@@ -84,7 +84,10 @@ export function take_payment({total, party, needs_buyer_data, submit}) {
       render();
       return true;
     };
+    // One sale at a time: a second Enter while the first is on its way does nothing.
+    let sending = false;
     const complete = async () => {
+      if (sending) return;
       if (remaining() > 0) {
         if (!add('nakit')) return;
         if (remaining() > 0) {
@@ -92,14 +95,18 @@ export function take_payment({total, party, needs_buyer_data, submit}) {
           return;
         }
       }
+      sending = true;
       finish.disabled = true;
-      const refusal = await submit({
-        payments: entries.map((e) => ({method: e.method, amount: e.amount})),
-        installments: credit_box.hidden ? 1 : Math.max(1, Number(installments.value) || 1),
-        due_date: credit_box.hidden ? '' : due_date.value,
-        regulatory: buyer.element.hidden ? null : buyer.values(),
-      });
-      finish.disabled = false;
+      const refusal =
+          await submit({
+            payments: entries.map((e) => ({method: e.method, amount: e.amount})),
+            installments: credit_box.hidden ? 1 : Math.max(1, Number(installments.value) || 1),
+            due_date: credit_box.hidden ? '' : due_date.value,
+            regulatory: buyer.element.hidden ? null : buyer.values(),
+          }).finally(() => {
+            sending = false;
+            finish.disabled = false;
+          });
       if (!refusal) return close(true);
       message.textContent = refusal.detail;
       if (BUYER_CODES[refusal.code]) {

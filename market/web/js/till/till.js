@@ -362,8 +362,19 @@ export function mount(root) {
     if (party) set_party(party);
   }
 
+  let paying = false;
   async function pay() {
     if (!basket.lines.length) return say('Sepet boş');
+    if (paying) return undefined;
+    paying = true;
+    try {
+      return await pay_now();
+    } finally {
+      paying = false;
+    }
+  }
+
+  async function pay_now() {
     await scans;
     await refresh_preview();
     const totals = basket.totals(preview);
