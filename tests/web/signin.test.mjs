@@ -4,21 +4,9 @@ import {existsSync, readdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
-import {TestBrowser} from './support/browser.mjs';
-import {fill_setup, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
+import {TestBrowser, with_browser} from './support/browser.mjs';
+import {fill_setup, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
 import {TestServer} from './support/server.mjs';
-
-async function with_browser(server, body) {
-  const browser = await TestBrowser.open(server);
-  try {
-    await body(browser.page, browser);
-    assert.deepEqual(
-        browser.foreign_requests, [], 'the page asked for something outside this server');
-    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
-  } finally {
-    await browser.close();
-  }
-}
 
 describe('a shop computer that was never set up', () => {
   let server;
@@ -69,7 +57,7 @@ describe('a shop computer that is set up', () => {
        await with_browser(server, async (page) => {
          await page.goto(server.url);
          await sign_in_by_pin(page, SHOP.owner, '1111');
-         await page.getByRole('alert').filter({hasText: 'Kullanıcı adı / şifre hatalı'}).waitFor();
+         await see_alert(page, 'Kullanıcı adı / şifre hatalı');
          await page.keyboard.type(SHOP.pin);
          await page.keyboard.press('Enter');
          await page.locator('#scan:focus').waitFor();
@@ -200,7 +188,7 @@ describe('the cloud web panel', () => {
          await page.getByLabel('E-posta').fill('operator@example.com');
          await page.getByLabel('Şifre').fill('yanlış-parola');
          await page.getByRole('button', {name: 'Giriş'}).click();
-         await page.getByRole('alert').filter({hasText: 'Kullanıcı adı / şifre hatalı'}).waitFor();
+         await see_alert(page, 'Kullanıcı adı / şifre hatalı');
          await page.getByLabel('Şifre').fill('gizli-parola-42');
          await page.getByRole('button', {name: 'Giriş'}).click();
          await page.getByRole('button', {name: 'Çıkış'}).waitFor();

@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
 
-import {TestBrowser} from './support/browser.mjs';
-import {session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
+import {TestBrowser, with_browser} from './support/browser.mjs';
+import {pay_cash, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
 import {TestServer} from './support/server.mjs';
 
 const PRODUCTS =
@@ -31,6 +31,18 @@ async function owner_token(server) {
   const owner = users.find((u) => u.name === SHOP.owner);
   return (await server.call('POST', '/api/auth/login', {user_id: owner.id, pin: SHOP.pin}))
       .body.token;
+}
+
+// Adds a user through the API and runs `body(page, id)` with that user signed in by PIN.
+async function as_new_user(server, token, user, body) {
+  const saved = await server.call('POST', '/api/users', user, token);
+  assert.equal(saved.status, 200, JSON.stringify(saved.body));
+  await with_browser(server, async (page) => {
+    await page.goto(server.url);
+    await sign_in_by_pin(page, user.name, user.pin);
+    await page.locator('#scan:focus').waitFor();
+    await body(page, saved.body.id);
+  });
 }
 
 async function allow_negative_stock(server, token) {
@@ -117,18 +129,12 @@ describe('selling from the browser', () => {
        await page.getByTestId('total').filter({hasText: '12,50 ₺'}).waitFor();
        await browser.screenshot('kasa');
 
-       await page.keyboard.press('F9');
-       await page.getByLabel('Alınan tutar').fill('20');
-       await page.keyboard.press('Enter');
-       await page.getByRole('alert')
-           .filter({hasText: 'Ayran 300 ml: stok yetersiz (mevcut 0 adet)'})
-           .waitFor();
+       await pay_cash(page, '20');
+       await see_alert(page, 'Ayran 300 ml: stok yetersiz (mevcut 0 adet)');
        await page.keyboard.press('Escape');
 
        await allow_negative_stock(server, await session_token(page));
-       await page.keyboard.press('F9');
-       await page.getByLabel('Alınan tutar').fill('20');
-       await page.keyboard.press('Enter');
+       await pay_cash(page, '20');
        await page.getByTestId('receipt-change').filter({hasText: '7,50 ₺'}).waitFor();
        const doc_no = await page.getByTestId('doc-no').innerText();
        assert.match(doc_no, /^\w+\d{8}\d{5,}$/);
@@ -172,9 +178,7 @@ describe('selling from the browser', () => {
        await page.keyboard.press('F9');
        await page.getByRole('button', {name: 'Veresiye'}).click();
        await page.getByRole('button', {name: 'Satışı tamamla'}).click();
-       await page.getByRole('alert')
-           .filter({hasText: 'Veresiye satış için müşteri (cari) seçin'})
-           .waitFor();
+       await see_alert(page, 'Veresiye satış için müşteri (cari) seçin');
        await page.keyboard.press('Escape');
 
        await page.keyboard.press('F4');
@@ -189,9 +193,7 @@ describe('selling from the browser', () => {
        await page.getByLabel('Taksit sayısı').fill('2');
        await page.getByLabel('İlk vade (boşsa bugün)').fill('2026-01-31');
        await page.getByRole('button', {name: 'Satışı tamamla'}).click();
-       await page.getByRole('alert')
-           .filter({hasText: 'Mehmet Çiftçi kredi limitini aşıyor (limit 500,00 ₺)'})
-           .waitFor();
+       await see_alert(page, 'Mehmet Çiftçi kredi limitini aşıyor (limit 500,00 ₺)');
        const raised = await server.call(
            'POST', '/api/m/parties', {id: party.id, name: party.name, credit_limit: 100000}, token);
        assert.equal(raised.status, 200, JSON.stringify(raised.body));
@@ -226,7 +228,7 @@ describe('selling from the browser', () => {
        await line.filter({hasText: '2,5 adet'}).waitFor();
        await page.getByTestId('total').filter({hasText: '18,75 ₺'}).waitFor();
        await scan(page, '0000000000000');
-       await page.getByRole('alert').filter({hasText: 'Ürün bulunamadı: 0000000000000'}).waitFor();
+       await see_alert(page, 'Ürün bulunamadı: 0000000000000');
        await page.locator('#scan:focus').waitFor();
        await page.keyboard.press('Delete');
        await page.getByText('Sepet boş. Ürün okutarak başlayın.').waitFor();
@@ -250,19 +252,13 @@ describe('selling from the browser', () => {
       await page.getByRole('link', {name: 'Satış'}).click();
       await scan(page, '8690000000048');
       await page.getByText('Sepette Bakanlık bildirimli ürün var').waitFor();
-      await page.keyboard.press('F9');
-      await page.getByLabel('Alınan tutar').fill('500');
-      await page.keyboard.press('Enter');
-      await page.getByRole('alert')
-          .filter({hasText: 'Alıcının TC kimlik numarasını girin.'})
-          .waitFor();
+      await pay_cash(page, '500');
+      await see_alert(page, 'Alıcının TC kimlik numarasını girin.');
       const tc = page.getByLabel('Alıcı TC kimlik no');
       assert.equal(await tc.evaluate((input) => input === document.activeElement), true);
       await tc.fill('12345678901');
       await page.getByRole('button', {name: 'Satışı tamamla'}).click();
-      await page.getByRole('alert')
-          .filter({hasText: 'TC kimlik numarası geçersiz: 12345678901'})
-          .waitFor();
+      await see_alert(page, 'TC kimlik numarası geçersiz: 12345678901');
       await tc.fill(valid_tc('123456789'));
       await page.getByLabel('ÇKS no').fill('4455');
       await page.getByRole('button', {name: 'Satışı tamamla'}).click();
@@ -289,15 +285,8 @@ describe('what each permission offers', () => {
   it('offers a cashier neither user management, nor price and discount changes, nor new products',
      async (t) => {
        if (!(await needs(t, server, USERS, PRODUCTS))) return;
-       const saved = await server.call(
-           'POST', '/api/users', {name: 'Can Kasiyer', role: 'cashier', pin: '1111'}, token);
-       assert.equal(saved.status, 200, JSON.stringify(saved.body));
-       const browser = await TestBrowser.open(server);
-       const page = browser.page;
-       try {
-         await page.goto(server.url);
-         await sign_in_by_pin(page, 'Can Kasiyer', '1111');
-         await page.locator('#scan:focus').waitFor();
+       const cashier = {name: 'Can Kasiyer', role: 'cashier', pin: '1111'};
+       await as_new_user(server, token, cashier, async (page) => {
          const nav = page.locator('header nav');
          assert.deepEqual(
              await nav.getByRole('link').allInnerTexts(), ['Satış', 'Ürünler', 'Cariler']);
@@ -307,42 +296,24 @@ describe('what each permission offers', () => {
          await page.getByRole('heading', {name: 'Ürünler'}).waitFor();
          assert.equal(await page.getByRole('button', {name: 'Yeni ürün'}).count(), 0);
          await page.goto(server.url + '#/kullanicilar');
-         await page.getByRole('alert')
-             .filter({hasText: 'Bu işlem için yetkiniz yok: Kullanıcı yönetimi'})
-             .waitFor();
-         assert.deepEqual(browser.foreign_requests, []);
-       } finally {
-         await browser.close();
-       }
+         await see_alert(page, 'Bu işlem için yetkiniz yok: Kullanıcı yönetimi');
+       });
      });
 
   it('shows the server\'s refusal cleanly when a permission is withdrawn while its screen is open',
      async (t) => {
        if (!(await needs(t, server, USERS, PRODUCTS))) return;
-       const saved = await server.call(
-           'POST', '/api/users', {name: 'Mine Müdür', role: 'manager', pin: '2222'}, token);
-       assert.equal(saved.status, 200, JSON.stringify(saved.body));
-       const browser = await TestBrowser.open(server);
-       const page = browser.page;
-       try {
-         await page.goto(server.url);
-         await sign_in_by_pin(page, 'Mine Müdür', '2222');
-         await page.locator('#scan').waitFor();
+       const manager = {name: 'Mine Müdür', role: 'manager', pin: '2222'};
+       await as_new_user(server, token, manager, async (page, id) => {
          await page.getByRole('link', {name: 'Ürünler'}).click();
          await page.getByRole('button', {name: 'Yeni ürün'}).click();
          await page.getByLabel('Ürün adı').fill('Çay 1 kg');
          await page.getByLabel('Barkod', {exact: true}).fill('8690000000031');
          const demoted = await server.call(
-             'POST', '/api/users',
-             {id: saved.body.id, name: 'Mine Müdür', role: 'cashier', active: true}, token);
+             'POST', '/api/users', {id, name: manager.name, role: 'cashier', active: true}, token);
          assert.equal(demoted.status, 200, JSON.stringify(demoted.body));
          await page.getByRole('button', {name: 'Kaydet'}).click();
-         await page.getByRole('alert')
-             .filter({hasText: 'Bu işlem için yetkiniz yok: Ürün kartı düzenleme'})
-             .waitFor();
-         assert.deepEqual(browser.page_errors.map(String), []);
-       } finally {
-         await browser.close();
-       }
+         await see_alert(page, 'Bu işlem için yetkiniz yok: Ürün kartı düzenleme');
+       });
      });
 });

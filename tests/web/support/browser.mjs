@@ -3,6 +3,7 @@
 // and everything not on the loopback goes to a proxy address where nothing listens, so it
 // fails. Requests of the page to any other origin than the test server are recorded.
 // (Requests are watched, not intercepted: interception would switch the HTTP cache off.)
+import assert from 'node:assert/strict';
 import {existsSync, mkdirSync, mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {delimiter, join} from 'node:path';
@@ -78,5 +79,19 @@ export class TestBrowser {
   async close() {
     await this.context.close();
     rmSync(this.profile, {recursive: true, force: true});
+  }
+}
+
+// Runs `body(page, browser)` in a browser of its own and then checks that the page asked
+// nothing of another address and threw nothing.
+export async function with_browser(server, body) {
+  const browser = await TestBrowser.open(server);
+  try {
+    await body(browser.page, browser);
+    assert.deepEqual(
+        browser.foreign_requests, [], 'the page asked for something outside this server');
+    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
+  } finally {
+    await browser.close();
   }
 }

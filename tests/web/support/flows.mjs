@@ -29,3 +29,15 @@ export async function sign_in_by_pin(page, name, pin) {
 export async function session_token(page) {
   return page.evaluate(() => sessionStorage.getItem('market_token'));
 }
+
+// Waits for a message shown as an alert with `text` in it.
+export function see_alert(page, text) {
+  return page.getByRole('alert').filter({hasText: text}).waitFor();
+}
+
+// Opens the payment from the till and pays `lira` in cash.
+export async function pay_cash(page, lira) {
+  await page.keyboard.press('F9');
+  await page.getByLabel('Alınan tutar').fill(lira);
+  await page.keyboard.press('Enter');
+}

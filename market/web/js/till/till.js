@@ -313,7 +313,7 @@ export function mount(root) {
       value: fmt_qty(line.qty).replace(/\./g, ''),
       check: (text) => {
         const value = parse_qty(text);
-        return value ? value : 'Sıfırdan büyük bir miktar girin (en çok 3 ondalık).';
+        return value ? value : 'Sıfırdan büyük bir miktar girin (en çok 3 ondalık basamak).';
       },
     });
     if (qty === undefined) return;
