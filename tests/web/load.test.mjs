@@ -29,6 +29,7 @@ describe('loading the till', () => {
 
   it('asks nothing of any other address and loads under 200 KB from an empty cache', async () => {
     const figures = await load_till(browser, {cold: true});
+    await browser.screenshot('kasa-bos');
     writeFileSync(join(ARTEFACTS, 'till-load.json'), JSON.stringify(figures, null, 2));
     assert.deepEqual(browser.foreign_requests, []);
     const origin = new URL(server.url).origin;

@@ -1,5 +1,5 @@
 // Keeps the customer display (the second window and the pole display) showing the basket.
-// Shop computer only; a server without the display endpoint simply has no display.
+// Shop computer only; a server without the display endpoint (404, 405) has no display.
 import {post} from '../api.js';
 import {is_local, profile} from '../session.js';
 
@@ -10,7 +10,7 @@ export function display_updater() {
     if (!enabled) return;
     post('/api/local/display', {shop: profile().org_name, ...state}).catch((error) => {
       if (error.name !== 'ApiError') throw error;
-      if (error.status === 404) enabled = false;
+      if (error.status === 404 || error.status === 405) enabled = false;
     });
   };
   return {
