@@ -55,6 +55,12 @@ describe('basket sums', () => {
     assert.equal(totals.discount, 1000);
   });
 
+  it('never lets a line campaign discount exceed the line, as for a line given away at 0', () => {
+    const totals = basket_totals([line(0, 1000, 20), line(500, 1000, 20)], [300, 100]);
+    assert.equal(totals.total, 400);
+    assert.equal(totals.campaign, 100);
+  });
+
   it('lowers VAT in proportion to a basket discount', () => {
     // lines' VAT 1000 on 11000 and a basket discount of 550 leave VAT 950
     const totals = basket_totals([line(11000, 1000, 10)], [], 550);

@@ -64,7 +64,9 @@ export function basket_totals(lines, extras = [], basket_extra = 0) {
   let campaign = 0;
   lines.forEach((line, i) => {
     const computed = calc_line(line.price, line.qty, line.discount_pct, line.kdv_rate);
-    const extra = extras[i] || 0;
+    // Checkout caps a campaign discount at the line's own total, as the preview does for
+    // the price it was given.
+    const extra = Math.min(extras[i] || 0, computed.total);
     const line_total = computed.total - extra;
     gross += computed.gross;
     discount += computed.discount + extra;

@@ -57,7 +57,8 @@ export function mount(root) {
     if (!active || !['INPUT', 'SELECT', 'TEXTAREA'].includes(active.tagName)) scan.focus();
   };
 
-  const line_extra = (index) => (preview && preview.line_extra[index]) || 0;
+  const line_extra = (index) =>
+      Math.min((preview && preview.line_extra[index]) || 0, basket.line_total(basket.lines[index]));
 
   function render_lines() {
     if (!basket.lines.length) {
