@@ -45,6 +45,26 @@ describe('loading the till', () => {
       assert.match(new URL(asset.url).pathname, /^\/s\/[^/]+\/(js|css)\//);
   });
 
+  it('fits the till into 1024 × 680 with the scan field and the payment button in view',
+     async () => {
+       const page = browser.page;
+       const fits = await page.evaluate(() => {
+         const inside = (selector) => {
+           const box = document.querySelector(selector).getBoundingClientRect();
+           return box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight &&
+               box.right <= innerWidth;
+         };
+         return {
+           no_scroll: document.documentElement.scrollWidth <= innerWidth &&
+               document.documentElement.scrollHeight <= innerHeight,
+           scan: inside('#scan'),
+           pay: inside('.pay-buttons .primary'),
+           tools: inside('.line-tools'),
+         };
+       });
+       assert.deepEqual(fits, {no_scroll: true, scan: true, pay: true, tools: true});
+     });
+
   it('takes every file from the browser cache on the next load', async () => {
     const figures = await load_till(browser, {cold: false});
     const refetched = figures.responses.filter(

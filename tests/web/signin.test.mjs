@@ -81,6 +81,22 @@ describe('a shop computer that is set up', () => {
     });
   });
 
+  it('signs in by tapping the PIN pad on a touch screen', async () => {
+    const browser = await TestBrowser.open(server, {touch: true});
+    try {
+      const page = browser.page;
+      await page.goto(server.url);
+      await page.getByRole('button', {name: SHOP.owner}).tap();
+      for (const digit of SHOP.pin)
+        await page.getByRole('button', {name: digit, exact: true}).tap();
+      await page.getByRole('button', {name: 'Giriş'}).tap();
+      await page.locator('#scan:focus').waitFor();
+      assert.deepEqual(browser.page_errors.map(String), []);
+    } finally {
+      await browser.close();
+    }
+  });
+
   it('signs out to the PIN screen and keeps nobody signed in across a reload', async () => {
     await with_browser(server, async (page) => {
       await page.goto(server.url);

@@ -36,7 +36,9 @@ export const FLAGS = [
 export const ARTEFACTS = process.env.MARKET_WEB_ARTEFACTS || join(tmpdir(), 'market-web-artefacts');
 
 export class TestBrowser {
-  static async open(server, {width = 1024, height = 680} = {}) {
+  // The smallest window the till is made for, unless told otherwise; `touch` gives a touch
+  // screen.
+  static async open(server, {width = 1024, height = 680, touch = false} = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'market-chromium-'));
     const context = await chromium.launchPersistentContext(profile, {
       executablePath: chromium_path(),
@@ -45,6 +47,7 @@ export class TestBrowser {
       chromiumSandbox: !as_root,
       args: FLAGS,
       viewport: {width, height},
+      hasTouch: touch,
       locale: 'tr-TR',
       timezoneId: 'Europe/Istanbul',
     });
