@@ -24,41 +24,41 @@ const INVALID = {
   int: 'Tam sayı girin.',
 };
 
-function shown(spec, value) {
+function shown(def, value) {
   if (value === null || value === undefined) return '';
-  if (spec.type === 'money') return value ? kurus_input(value) : '';
-  if (spec.type === 'qty') return value ? fmt_qty(value).replace(/\./g, '') : '';
-  if (spec.type === 'pct') return value ? fmt_pct(value) : '';
+  if (def.type === 'money') return value ? kurus_input(value) : '';
+  if (def.type === 'qty') return value ? fmt_qty(value).replace(/\./g, '') : '';
+  if (def.type === 'pct') return value ? fmt_pct(value) : '';
   return String(value);
 }
 
-function input_for(spec, value, editable) {
-  const common = {name: spec.key, disabled: !editable};
-  if (spec.type === 'check')
+function input_for(def, value, editable) {
+  const common = {name: def.key, disabled: !editable};
+  if (def.type === 'check')
     return h('input', {...common, type: 'checkbox', checked: Boolean(value)});
-  if (spec.type === 'select') {
+  if (def.type === 'select') {
     const select =
-        h('select', common, spec.options.map(([v, label]) => h('option', {value: v, text: label})));
+        h('select', common, def.options.map(([v, label]) => h('option', {value: v, text: label})));
     // A stored word the list does not know stays selectable instead of being replaced.
-    const current = String(value ?? spec.options[0][0]);
-    if (!spec.options.some(([v]) => String(v) === current))
+    const current = String(value ?? def.options[0][0]);
+    if (!def.options.some(([v]) => String(v) === current))
       select.append(h('option', {value: current, text: current}));
     select.value = current;
     return select;
   }
-  if (spec.type === 'textarea') return h('textarea', {...common, rows: '2', value: value ?? ''});
-  const inputmode = spec.inputmode || (spec.type in READERS ? 'decimal' : undefined);
-  return h('input', {...common, inputmode, value: shown(spec, value)});
+  if (def.type === 'textarea') return h('textarea', {...common, rows: '2', value: value ?? ''});
+  const inputmode = def.inputmode || (def.type in READERS ? 'decimal' : undefined);
+  return h('input', {...common, inputmode, value: shown(def, value)});
 }
 
-export function record_form(specs, record, editable) {
+export function record_form(defs, record, editable) {
   const inputs = {};
-  const nodes = specs.map((spec) => {
-    inputs[spec.key] = input_for(spec, record[spec.key], editable);
-    const node = spec.type === 'check' ?
-        h('label', {class: 'field check'}, h('span', {text: spec.label}), inputs[spec.key]) :
-        field(spec.label, inputs[spec.key], spec.hint);
-    if (spec.wide) node.classList.add('span2');
+  const nodes = defs.map((def) => {
+    inputs[def.key] = input_for(def, record[def.key], editable);
+    const node = def.type === 'check' ?
+        h('label', {class: 'field check'}, h('span', {text: def.label}), inputs[def.key]) :
+        field(def.label, inputs[def.key], def.hint);
+    if (def.wide) node.classList.add('span2');
     return node;
   });
   return {
@@ -68,26 +68,26 @@ export function record_form(specs, record, editable) {
     read() {
       const values = {};
       let first_bad = null;
-      for (const spec of specs) {
-        const input = inputs[spec.key];
+      for (const def of defs) {
+        const input = inputs[def.key];
         const holder = input.closest('.field');
         holder.classList.remove('invalid');
-        if (spec.type === 'check')
-          values[spec.key] = input.checked;
-        else if (spec.type === 'select')
-          values[spec.key] = spec.numeric         ? Number(input.value) :
-              spec.nullable && input.value === '' ? null :
-                                                    input.value;
-        else if (spec.type in READERS) {
-          const value = READERS[spec.type](input.value);
+        if (def.type === 'check')
+          values[def.key] = input.checked;
+        else if (def.type === 'select')
+          values[def.key] = def.numeric          ? Number(input.value) :
+              def.nullable && input.value === '' ? null :
+                                                   input.value;
+        else if (def.type in READERS) {
+          const value = READERS[def.type](input.value);
           if (value === null) {
             holder.classList.add('invalid');
-            holder.title = INVALID[spec.type];
+            holder.title = INVALID[def.type];
             first_bad = first_bad || input;
           } else
-            values[spec.key] = value;
+            values[def.key] = value;
         } else
-          values[spec.key] = input.value.trim();
+          values[def.key] = input.value.trim();
       }
       if (first_bad) {
         first_bad.focus();

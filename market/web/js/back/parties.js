@@ -13,7 +13,7 @@ import {list_view} from './list.js';
 
 const KINDS = [['musteri', 'Müşteriler'], ['tedarikci', 'Tedarikçiler']];
 
-const SPECS = {
+const FIELDS = {
   identity: [
     {key: 'name', label: 'Ad soyad / unvan', wide: true},
     {
@@ -109,10 +109,11 @@ async function form_screen(root, kind, id) {
   const editable = can('party.manage');
   const party = id ? await get('/api/m/parties/' + encodeURIComponent(id)) :
                      {kind, type: 'ciftci', price_list: 1};
-  const form = record_form([...SPECS.identity, ...SPECS.contact, ...SPECS.terms], party, editable);
+  const form =
+      record_form([...FIELDS.identity, ...FIELDS.contact, ...FIELDS.terms], party, editable);
   const nodes = form.nodes.slice();
-  const identity = nodes.splice(0, SPECS.identity.length);
-  const contact = nodes.splice(0, SPECS.contact.length);
+  const identity = nodes.splice(0, FIELDS.identity.length);
+  const contact = nodes.splice(0, FIELDS.contact.length);
   const opening = h('input', {name: 'opening_balance', inputmode: 'decimal'});
   const message = error_line();
   clear(root, editor_form({

@@ -31,7 +31,7 @@ const MOVE_KINDS = {
   fire: 'Fire'
 };
 
-function specs(categories) {
+function field_groups(categories) {
   const general = [
     {key: 'name', label: 'Ürün adı', wide: true},
     {key: 'barcode', label: 'Barkod', inputmode: 'numeric'},
@@ -160,7 +160,7 @@ async function form_screen(root, id) {
         get('/api/m/products/' + encodeURIComponent(id)) :
         Promise.resolve({unit: 'adet', kind: 'diger', kdv_rate: 20, track_lot: true, active: true}),
   ]);
-  const groups = specs(categories);
+  const groups = field_groups(categories);
   const form =
       record_form([...groups.general, ...groups.prices, ...groups.other], product, editable);
   const nodes = form.nodes.slice();

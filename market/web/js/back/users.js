@@ -67,7 +67,7 @@ async function form_screen(root, id) {
     return;
   }
   const self = user.id === profile().id;
-  const specs = [
+  const defs = [
     {key: 'name', label: 'Ad soyad'},
     {key: 'email', label: 'E-posta', inputmode: 'email'},
     {key: 'phone', label: 'Telefon', inputmode: 'tel'},
@@ -77,7 +77,7 @@ async function form_screen(root, id) {
                  {key: 'active', label: 'Etkin', type: 'check'},
                ]),
   ];
-  const form = record_form(specs, user, true);
+  const form = record_form(defs, user, true);
   const pin = h(
       'input', {name: 'pin', type: 'password', inputmode: 'numeric', autocomplete: 'new-password'});
   const password = h('input', {name: 'password', type: 'password', autocomplete: 'new-password'});
