@@ -11,6 +11,7 @@
 #include "market/services/auth.hpp"
 #include "tests/support/api_client.hpp"
 #include "tests/support/databases.hpp"
+#include "tests/support/rows.hpp"
 #include "tests/support/test_server.hpp"
 
 namespace market::api {
@@ -55,15 +56,10 @@ void context_route(app::Router& router) {
 // Adds a user straight to the database and returns its id.
 std::string add_user(const std::string& org, const std::string& name, const std::string& role,
                      json extra = json::object()) {
-  db::Session session = db::SessionLocal();
-  db::RowPtr user = db::Row::create(db::models::users());
-  user->set("org_id", org);
-  user->set("name", name);
-  user->set("role", role);
-  for (const auto& [column, value] : extra.items()) user->set(column, db::Value(value));
-  session.add(user);
-  session.commit();
-  return user->id();
+  extra["org_id"] = org;
+  extra["name"] = name;
+  extra["role"] = role;
+  return test::insert_row(db::models::users(), extra);
 }
 
 void update_user(const std::string& id, const json& changes) {

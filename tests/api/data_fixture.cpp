@@ -1,5 +1,7 @@
 #include "tests/api/data_fixture.hpp"
 
+#include "tests/support/rows.hpp"
+
 #include "market/core/jwt.hpp"
 #include "market/core/security.hpp"
 #include "market/core/wall_clock.hpp"
@@ -47,13 +49,9 @@ std::string ShopTest::token_for(const std::string& id) {
 }
 
 std::string ShopTest::add_row(const db::Table& table, const nlohmann::json& fields) {
-  db::Session session = db::SessionLocal();
-  db::RowPtr row = db::Row::create(table);
-  row->set("org_id", org);
-  for (const auto& [column, value] : fields.items()) row->set(column, db::Value(value));
-  session.add(row);
-  session.commit();
-  return row->id();
+  nlohmann::json with_org = fields;
+  with_org["org_id"] = org;
+  return insert_row(table, with_org);
 }
 
 db::RowPtr ShopTest::stored(const db::Table& table, const std::string& id) {
