@@ -2,9 +2,8 @@
 
 #include "market/api/guards.hpp"
 #include "market/api/required_query.hpp"
-#include "market/core/codes.hpp"
 #include "market/core/datamatrix.hpp"
-#include "market/db/models/master.hpp"
+#include "market/services/new_barcode.hpp"
 
 namespace market::api::codes {
 namespace {
@@ -16,12 +15,7 @@ app::Reply datamatrix_svg(app::GuardedRequest& g) {
 }
 
 app::Reply new_ean(app::GuardedRequest& g) {
-  services::Ctx& ctx = *scope(g).ctx;
-  const auto taken = [&ctx](const std::string& barcode) {
-    return ctx.q(db::models::products(), /*branch=*/false).where("barcode", barcode).first() !=
-           nullptr;
-  };
-  return app::Reply::json({{"barcode", core::codes::new_internal_ean13(taken)}});
+  return app::Reply::json({{"barcode", services::new_barcode(*scope(g).ctx)}});
 }
 
 }  // namespace
