@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// Readers of the loosely typed numbers a sales screen sends, shared by sales and payments.
+namespace market::services {
+
+// A whole number of kuruş (or a count) from a request value: an integer as it is, a
+// fractional number cut to its integer part, a text of optional sign and decimal digits
+// (surrounding blanks allowed). Null and the empty text give nullopt. Anything else (a
+// fractional or non-numeric text, a boolean, a list, a number beyond 64 bits) throws
+// std::invalid_argument, which ends the request with the generic failure reply.
+std::optional<std::int64_t> whole_number(const nlohmann::json& value);
+
+// A quantity in thousandths written in units in the shortest general form with up to six
+// significant digits and no trailing zeros: 2000 → "2", 1500 → "1.5", 250 → "0.25".
+std::string units_text(std::int64_t qty_milli);
+
+}  // namespace market::services
