@@ -131,6 +131,7 @@ Settings load_settings(const Environment& env) {
   s.cloud_url = without_trailing_slashes(value_or(env, "MARKET_CLOUD_URL", DEFAULT_CLOUD_URL));
   s.cors_origins = split_list(value_or(env, "MARKET_CORS_ORIGINS", ""));
   s.web_dir = non_empty_or(env, "MARKET_WEB_DIR", "");
+  s.tcmb_url = without_trailing_slashes(non_empty_or(env, "MARKET_TCMB_URL", DEFAULT_TCMB_URL));
   const std::string trust = core::ascii_lower(value_or(env, "MARKET_TRUST_PROXY_IP", ""));
   s.trust_proxy_ip = trust == "1" || trust == "true" || trust == "yes";
   return s;

@@ -52,12 +52,18 @@ struct Settings {
   bool trust_proxy_ip = false;
   // Folder of the static web interface (`MARKET_WEB_DIR`); empty means "find it".
   std::filesystem::path web_dir;
+  // Base address of the central bank's web site, where the daily rates file lives
+  // (`MARKET_TCMB_URL`, trailing "/" removed); tests point it at a local fake.
+  std::string tcmb_url;
 
   bool is_cloud() const { return mode == "cloud"; }
 };
 
 // The build-time address of the operator's cloud service.
 inline constexpr const char* DEFAULT_CLOUD_URL = "https://bulut.tavilor.com.tr";
+
+// The central bank's public web site, which publishes the daily exchange rates.
+inline constexpr const char* DEFAULT_TCMB_URL = "https://www.tcmb.gov.tr";
 
 // Builds the record from `env`: creates the data folder, reads or creates `secret.key`.
 // Throws std::runtime_error("Bulut modunda JWT_SECRET zorunludur") in cloud mode without

@@ -25,6 +25,7 @@ TEST(Settings, WithNoEnvironmentAShopComputerUsesTheLocalDefaults) {
   EXPECT_EQ(s.port, 4900);
   EXPECT_EQ(s.superadmin_email, "");
   EXPECT_EQ(s.cloud_url, DEFAULT_CLOUD_URL);
+  EXPECT_EQ(s.tcmb_url, DEFAULT_TCMB_URL);
   EXPECT_EQ(s.jwt_secret.get().size(), 64u);
 }
 
@@ -75,6 +76,7 @@ TEST(Settings, EnvironmentValuesReplaceTheDefaults) {
                      {"SUPERADMIN_EMAIL", "op@example.com"},
                      {"SUPERADMIN_PASSWORD", "pw"},
                      {"MARKET_CLOUD_URL", "https://cloud.example///"},
+                     {"MARKET_TCMB_URL", "http://127.0.0.1:8099/"},
                      {"MARKET_CORS_ORIGINS", " https://a.example , https://b.example,"}});
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a" / "b"));
   EXPECT_EQ(s.database_url, "postgresql://x@127.0.0.1/db");
@@ -85,6 +87,7 @@ TEST(Settings, EnvironmentValuesReplaceTheDefaults) {
   EXPECT_EQ(s.superadmin_email, "op@example.com");
   EXPECT_EQ(s.superadmin_password, "pw");
   EXPECT_EQ(s.cloud_url, "https://cloud.example");
+  EXPECT_EQ(s.tcmb_url, "http://127.0.0.1:8099");
   EXPECT_EQ(s.cors_origins, (std::vector<std::string>{"https://a.example", "https://b.example"}));
 }
 

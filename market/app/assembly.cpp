@@ -1,4 +1,5 @@
 #include "market/api/auth.hpp"
+#include "market/api/commerce.hpp"
 #include "market/api/local/setup.hpp"
 #include "market/api/local/ui_error.hpp"
 #include "market/api/system.hpp"
@@ -33,6 +34,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::auth::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_ui_error_routes(router);
+  api::commerce::add_routes(router);
   api::system::add_routes(router, s);
   register_startup(application->lifecycle(), s);
   return application;

@@ -1,0 +1,59 @@
+#include "market/api/commerce.hpp"
+#include "market/api/guards.hpp"
+#include "market/services/pricing.hpp"
+#include "market/services/pricing_bulk.hpp"
+#include "market/services/pricing_campaigns.hpp"
+#include "market/services/pricing_history.hpp"
+#include "market/services/pricing_items.hpp"
+
+namespace market::api::commerce {
+namespace {
+
+services::Ctx& ctx_of(app::GuardedRequest& g) {
+  return *scope(g).ctx;
+}
+
+app::Reply preview(app::GuardedRequest& g) {
+  return app::Reply::json(services::campaign_preview(ctx_of(g), g.request.body()));
+}
+
+app::Reply items(app::GuardedRequest& g) {
+  return app::Reply::json(services::price_list_items(ctx_of(g), g.request.path_param("pl_id")));
+}
+
+app::Reply save_items(app::GuardedRequest& g) {
+  const std::int64_t updated =
+      services::save_price_list_items(ctx_of(g), g.request.path_param("pl_id"), g.request.body());
+  return app::Reply::json({{"updated", updated}});
+}
+
+app::Reply prices(app::GuardedRequest& g) {
+  return app::Reply::json(services::list_prices(ctx_of(g), g.request.path_param("pl_id")));
+}
+
+app::Reply bulk_price(app::GuardedRequest& g) {
+  return app::Reply::json(services::bulk_update(ctx_of(g), g.request.body()));
+}
+
+app::Reply history(app::GuardedRequest& g) {
+  return app::Reply::json(services::price_history(ctx_of(g), g.request.path_param("pid")));
+}
+
+}  // namespace
+
+void add_pricing_routes(app::Router& router) {
+  router.add({"POST", "/api/campaigns/preview", get_ctx(), preview,
+              "Sepetin kampanya indirimlerinin önizlemesi"});
+  router.add({"GET", "/api/price-lists/{pl_id}/items", get_ctx(), items,
+              "Fiyat listesinin ürünleri ve sabit fiyatları"});
+  router.add({"POST", "/api/price-lists/{pl_id}/items", get_ctx(), save_items,
+              "Fiyat listesinin sabit fiyatlarını kaydetme"});
+  router.add({"GET", "/api/price-lists/{pl_id}/prices", get_ctx(), prices,
+              "Fiyat listesine göre ürün fiyatları"});
+  router.add({"POST", "/api/products/bulk-price", get_ctx(), bulk_price,
+              "Toplu fiyat değişikliği (önizleme veya uygulama)"});
+  router.add(
+      {"GET", "/api/products/{pid}/price-history", get_ctx(), history, "Ürünün fiyat geçmişi"});
+}
+
+}  // namespace market::api::commerce
