@@ -2,6 +2,7 @@
 #include "market/api/commerce.hpp"
 #include "market/api/local/setup.hpp"
 #include "market/api/local/ui_error.hpp"
+#include "market/api/ops.hpp"
 #include "market/api/system.hpp"
 #include "market/app/app.hpp"
 #include "market/core/crash.hpp"
@@ -32,6 +33,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   const Settings& s = application->settings();
   // Routers in their fixed order, then the health and description routes.
   api::auth::add_routes(router);
+  api::ops::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_ui_error_routes(router);
   api::commerce::add_routes(router);

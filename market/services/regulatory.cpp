@@ -1,12 +1,13 @@
 #include "market/services/regulatory.hpp"
 
-#include <charconv>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "market/core/ascii.hpp"
 #include "market/core/codes.hpp"
-#include "market/core/decimal.hpp"
 #include "market/core/errors.hpp"
+#include "market/core/json_numbers.hpp"
 
 namespace market::services {
 namespace {
@@ -29,21 +30,17 @@ std::string trimmed(const json& input, const char* key) {
 
 double area_of(const json& input) {
   const auto it = input.find("area_dekar");
-  if (it == input.end() || it->is_null()) return 0;
-  if (it->is_number()) return it->get<double>();
-  if (!it->is_string()) throw std::invalid_argument("area_dekar is not a number");
-  std::string text = core::trim(it->get<std::string>());
-  if (text.empty()) return 0;
-  for (char& c : text) {
-    if (c == ',') c = '.';
+  if (it == input.end()) return 0;
+  json value = *it;
+  if (value.is_string()) {
+    std::string text = core::trim(value.get<std::string>());
+    if (text.empty()) return 0;
+    std::replace(text.begin(), text.end(), ',', '.');
+    value = text;
   }
-  core::Decimal::parse(text);  // refuses anything but a plain decimal number
-  double out = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    throw std::invalid_argument("area_dekar is not a number: " + text);
-  }
-  return out;
+  const double area = core::number_of(value);
+  if (!std::isfinite(area)) throw std::invalid_argument("area_dekar is not a number");
+  return area;
 }
 
 std::string party_text(const db::Row* party, const char* column) {

@@ -9,11 +9,10 @@
 // Readers of the loosely typed numbers a sales screen sends, shared by sales and payments.
 namespace market::services {
 
-// A whole number of kuruş (or a count) from a request value: an integer as it is, a
-// fractional number cut to its integer part, a text of optional sign and decimal digits
-// (surrounding blanks allowed). Null and the empty text give nullopt. Anything else (a
-// fractional or non-numeric text, a boolean, a list, a number beyond 64 bits) throws
-// std::invalid_argument, which ends the request with the generic failure reply.
+// A whole number of kuruş (or a count) from a request value, as core::integer_part reads it
+// (a fraction cut off, integer text accepted), except that null and a blank text give
+// nullopt. Anything else throws std::invalid_argument or std::overflow_error, which end the
+// request with the generic failure reply.
 std::optional<std::int64_t> whole_number(const nlohmann::json& value);
 
 // A quantity in thousandths written in units in the shortest general form with up to six
