@@ -26,7 +26,7 @@ void TillTest::SetUp() {
   if (GetParam() == Backend::postgres && postgres_server_url().empty()) {
     GTEST_FAIL() << "MARKET_TEST_DATABASE_URL is not set";
   }
-  core::set_wall_clock([] { return NOV_8_2026; });
+  core::set_wall_clock([this] { return now_ms.load(); });
   database = std::make_unique<ScratchDatabase>(GetParam());
   server = std::make_unique<TestServer>(
       Environment{{"DATABASE_URL", database->url()}, {"MARKET_TCMB_URL", "http://127.0.0.1:9"}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,14 +18,17 @@ namespace market::test {
 
 // A shop computer on a fresh database of the parameter's backend, set up through its set-up
 // screen ("Tarım Market", owner Ayşe), with a cashier Can, both signed in. The wall clock
-// stands at 2026-11-08 10:00 in Istanbul. Master data and stock are written straight into
-// the database; sales go through HTTP. The rates address points at a closed local port.
+// starts at 2026-11-08 10:00 in Istanbul and moves only when told. Master data and stock
+// are written straight into the database; sales go through HTTP. The rates address points at
+// a closed local port.
 class TillTest : public ::testing::TestWithParam<Backend> {
  protected:
   static constexpr std::int64_t NOV_8_2026 = 1794121200000;
   static constexpr const char* FIRST_NO = "STF0811202600001";
 
   void SetUp() override;
+  // Moves the wall clock on.
+  void pass_seconds(std::int64_t seconds) { now_ms += seconds * 1000; }
   void TearDown() override;
 
   // A committed row of `table` of the shop's organisation (and branch, for tables that are
@@ -56,6 +60,7 @@ class TillTest : public ::testing::TestWithParam<Backend> {
   static void expect_refusal(const ApiReply& reply, int status, const std::string& detail,
                              const std::string& code);
 
+  std::atomic<std::int64_t> now_ms = NOV_8_2026;
   std::unique_ptr<ScratchDatabase> database;
   std::unique_ptr<TestServer> server;
   std::unique_ptr<ApiClient> api;
