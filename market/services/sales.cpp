@@ -128,9 +128,11 @@ json checkout(Ctx& ctx, const SaleRequest& request) {
   const db::RowPtr doc = create_document(ctx, request, *warehouse, party.get(), regulatory, lists);
 
   std::vector<PricedLine> lines;
+  SaleSerials serials(ctx);
   for (std::size_t i = 0; i < request.lines.size(); ++i) {
     lines.push_back(
         price_line(ctx, request.lines[i], products.per_line[i], lists, warehouse->id(), settings));
+    serials.take(*lines.back().product, lines.back().codes.serials);
   }
   const CampaignDiscounts campaigns = campaigns_for(ctx, request, lines);
   doc->set("campaigns", json(campaigns.names));
