@@ -51,10 +51,6 @@ std::vector<Allocation> allocations(Ctx& ctx, const db::Row& doc, const PricedLi
                     settings.eksi_stok);
 }
 
-json texts(const std::vector<std::string>& list) {
-  return json(list);
-}
-
 }  // namespace
 
 PricedLine price_line(Ctx& ctx, const SaleLine& line, db::RowPtr product,
@@ -109,8 +105,8 @@ LineSums write_line(Ctx& ctx, const db::Row& doc, const PricedLine& line, std::i
                                        {"cost", cost},
                                        {"lot", lot_text},
                                        {"skt", earliest},
-                                       {"serials", texts(line.codes.serials)},
-                                       {"codes", texts(line.codes.codes)},
+                                       {"serials", json(line.codes.serials)},
+                                       {"codes", json(line.codes.codes)},
                                        {"sort", sort}});
   for (const Allocation& a : lots) {
     ctx.create(db::models::stock_moves(),
@@ -121,7 +117,7 @@ LineSums write_line(Ctx& ctx, const db::Row& doc, const PricedLine& line, std::i
                 {"unit_cost", cost},
                 {"lot", a.lot},
                 {"skt", a.skt},
-                {"serials", lots.size() == 1 ? texts(line.codes.serials) : json::array()},
+                {"serials", lots.size() == 1 ? json(line.codes.serials) : json::array()},
                 {"doc_id", doc.id()},
                 {"date", doc.text("date")},
                 {"user_name", ctx.user_name}});

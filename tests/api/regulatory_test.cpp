@@ -176,7 +176,7 @@ TEST_P(Regulatory, ACancelledReportedSaleWaitsAgainButLeavesTheFullList) {
   EXPECT_EQ(queue("hepsi"), std::vector<std::string>{});
 }
 
-MARKET_TILL_ON_BOTH_DATABASES(Regulatory);
+MARKET_BOTH_DATABASES(Regulatory);
 
 }  // namespace
 }  // namespace market::api

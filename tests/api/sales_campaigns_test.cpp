@@ -101,7 +101,7 @@ TEST_P(SaleCampaigns, ABasketCampaignLowersTheTotalEvenForACashierWithoutTheDisc
   EXPECT_EQ(plain.body["total"], 30000);
 }
 
-MARKET_TILL_ON_BOTH_DATABASES(SaleCampaigns);
+MARKET_BOTH_DATABASES(SaleCampaigns);
 
 }  // namespace
 }  // namespace market::api

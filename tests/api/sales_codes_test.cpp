@@ -129,7 +129,7 @@ TEST_P(SaleCodes, ARequestOfTheWrongShapeIsAValidationFailure) {
   EXPECT_EQ(count(models::documents()), 0);
 }
 
-MARKET_TILL_ON_BOTH_DATABASES(SaleCodes);
+MARKET_BOTH_DATABASES(SaleCodes);
 
 }  // namespace
 }  // namespace market::api

@@ -208,7 +208,7 @@ TEST_P(SalePayments, TheAfterWriteHooksRunOnceForEachSaleThatCommitted) {
   EXPECT_EQ(calls, 2);
 }
 
-MARKET_TILL_ON_BOTH_DATABASES(SalePayments);
+MARKET_BOTH_DATABASES(SalePayments);
 
 }  // namespace
 }  // namespace market::api

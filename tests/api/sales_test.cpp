@@ -231,7 +231,7 @@ TEST_P(Checkout, TheLinePricingRulesInTheirOrder) {
   EXPECT_EQ(given.body["no"], "STF0811202600002");
 }
 
-MARKET_TILL_ON_BOTH_DATABASES(Checkout);
+MARKET_BOTH_DATABASES(Checkout);
 
 }  // namespace
 }  // namespace market::api

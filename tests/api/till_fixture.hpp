@@ -68,11 +68,4 @@ class TillTest : public ::testing::TestWithParam<Backend> {
   std::string owner, cashier;  // access tokens
 };
 
-// Instantiates a TillTest-derived suite on SQLite and PostgreSQL.
-#define MARKET_TILL_ON_BOTH_DATABASES(Suite)                                           \
-  INSTANTIATE_TEST_SUITE_P(                                                            \
-      Databases, Suite,                                                                \
-      testing::Values(market::test::Backend::sqlite, market::test::Backend::postgres), \
-      market::test::backend_name)
-
 }  // namespace market::test

@@ -29,6 +29,24 @@ PaymentTerms terms(std::vector<PaymentEntry> entries, std::optional<std::string>
   return PaymentTerms{std::move(entries), std::move(due), installments};
 }
 
+TEST(PaymentMethods, NameTheirLabelsAndTheAccountKindTheyBookInto) {
+  const struct {
+    const char* method;
+    const char* label;
+    const char* kind;
+  } cases[] = {{"nakit", "Nakit", "kasa"},
+               {"kart", "Kredi kartı", "pos"},
+               {"havale", "Havale/EFT", "banka"},
+               {"veresiye", "Veresiye", "kasa"},
+               {"cek", "Çek", "kasa"},
+               {"senet", "Senet", "kasa"},
+               {"bitcoin", "bitcoin", "kasa"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(method_label(c.method), c.label);
+    EXPECT_EQ(method_account_kind(c.method), c.kind);
+  }
+}
+
 class ApplyPayments : public test::ShopTest {
  protected:
   db::RowPtr party(const json& fields = json::object()) {
