@@ -15,11 +15,11 @@
 #include <string>
 #include <thread>
 
-#include "market/app/app.hpp"
-#include "market/app/http_server.hpp"
-#include "market/config.hpp"
+#include "bench/support/running_server.hpp"
 
 namespace {
+
+using market::bench::fresh_folder;
 
 int free_port() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -31,11 +31,6 @@ int free_port() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   close(fd);
   return ntohs(address.sin_port);
-}
-
-std::filesystem::path fresh_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "market-bench-XXXXXX").string();
-  return mkdtemp(pattern.data());
 }
 
 pid_t start_server(const std::filesystem::path& data_dir, int port) {
@@ -91,34 +86,9 @@ void BM_StartUntilHealthy(benchmark::State& state) {
 BENCHMARK(BM_StartUntilHealthy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // GET /api/health over keep-alive connections, one client per benchmark thread.
-class RunningServer {
- public:
-  RunningServer() : folder_(fresh_folder()) {
-    market::install_settings(market::load_settings({{"MARKET_DATA_DIR", folder_.string()}}));
-    app_ = market::app::build_application(market::settings());
-    server_ = std::make_unique<market::app::HttpServer>(*app_);
-    port_ = server_->bind("127.0.0.1", 0);
-    thread_ = std::thread([this] { server_->run(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~RunningServer() {
-    server_->stop();
-    thread_.join();
-    std::filesystem::remove_all(folder_);
-  }
-  int port() const { return port_; }
-
- private:
-  std::filesystem::path folder_;
-  std::unique_ptr<market::app::App> app_;
-  std::unique_ptr<market::app::HttpServer> server_;
-  std::thread thread_;
-  int port_ = 0;
-};
-
 void BM_HealthKeepAlive(benchmark::State& state) {
-  static RunningServer* server = nullptr;
-  if (state.thread_index() == 0) server = new RunningServer();
+  static market::bench::RunningServer* server = nullptr;
+  if (state.thread_index() == 0) server = new market::bench::RunningServer();
   // Other threads wait for the server at the first iteration's barrier.
   std::unique_ptr<httplib::Client> client;
   for (auto _ : state) {

@@ -50,6 +50,7 @@ struct Tendered {
   std::int64_t paid = 0;    // every method but credit
   std::int64_t cash = 0;    // `nakit` alone: the only money change can come from
   std::int64_t credit = 0;  // `veresiye`
+  std::vector<db::RowPtr> moves;
 };
 
 Tendered book_entries(Ctx& ctx, const db::Row& doc, const PaymentTerms& terms) {
@@ -65,32 +66,32 @@ Tendered book_entries(Ctx& ctx, const db::Row& doc, const PaymentTerms& terms) {
     db::RowPtr account = entry.account_id && !entry.account_id->empty()
                              ? ctx.get(db::models::cash_accounts(), *entry.account_id, "Hesap")
                              : default_account(ctx, method_account_kind(method));
-    ctx.create(db::models::cash_moves(),
-               {{"account_id", account->id()},
-                {"amount", amount},
-                {"kind", "satis"},
-                {"method", method},
-                {"date", doc.text("date")},
-                {"party_id", doc.get("party_id").to_json()},
-                {"doc_id", doc.id()},
-                {"description", doc.text("no") + " " + doc.text("party_name")},
-                {"user_name", ctx.user_name}});
+    t.moves.push_back(ctx.create(db::models::cash_moves(),
+                                 {{"account_id", account->id()},
+                                  {"amount", amount},
+                                  {"kind", "satis"},
+                                  {"method", method},
+                                  {"date", doc.text("date")},
+                                  {"party_id", doc.get("party_id").to_json()},
+                                  {"doc_id", doc.id()},
+                                  {"description", doc.text("no") + " " + doc.text("party_name")},
+                                  {"user_name", ctx.user_name}}));
     t.paid += amount;
     if (method == "nakit") t.cash += amount;
   }
   return t;
 }
 
-void give_change(Ctx& ctx, const db::Row& doc, std::int64_t change) {
+db::RowPtr give_change(Ctx& ctx, const db::Row& doc, std::int64_t change) {
   db::RowPtr drawer = default_account(ctx, "kasa");
-  ctx.create(db::models::cash_moves(), {{"account_id", drawer->id()},
-                                        {"amount", -change},
-                                        {"kind", "satis"},
-                                        {"method", "nakit"},
-                                        {"date", doc.text("date")},
-                                        {"doc_id", doc.id()},
-                                        {"description", doc.text("no") + " para üstü"},
-                                        {"user_name", ctx.user_name}});
+  return ctx.create(db::models::cash_moves(), {{"account_id", drawer->id()},
+                                               {"amount", -change},
+                                               {"kind", "satis"},
+                                               {"method", "nakit"},
+                                               {"date", doc.text("date")},
+                                               {"doc_id", doc.id()},
+                                               {"description", doc.text("no") + " para üstü"},
+                                               {"user_name", ctx.user_name}});
 }
 
 std::string due_date_of(const PaymentTerms& terms) {
@@ -156,17 +157,20 @@ void post_ledger(Ctx& ctx, db::Row& doc, const db::Row& party, const RateLookup&
   ctx.create(db::models::ledger(), payment);
 }
 
-void add_instalments(Ctx& ctx, const db::Row& doc, const db::Row& party, std::int64_t credit,
-                     const PaymentTerms& terms, const std::string& due) {
+std::vector<db::RowPtr> add_instalments(Ctx& ctx, const db::Row& doc, const db::Row& party,
+                                        std::int64_t credit, const PaymentTerms& terms,
+                                        const std::string& due) {
   const std::string first_due = due.empty() ? core::today() : due;
+  std::vector<db::RowPtr> out;
   for (const Instalment& i : instalment_plan(credit, terms.installments, first_due)) {
-    ctx.create(db::models::installments(), {{"party_id", party.id()},
-                                            {"doc_id", doc.id()},
-                                            {"no", i.no},
-                                            {"due_date", i.due_date},
-                                            {"amount", i.amount},
-                                            {"paid", 0}});
+    out.push_back(ctx.create(db::models::installments(), {{"party_id", party.id()},
+                                                          {"doc_id", doc.id()},
+                                                          {"no", i.no},
+                                                          {"due_date", i.due_date},
+                                                          {"amount", i.amount},
+                                                          {"paid", 0}}));
   }
+  return out;
 }
 
 }  // namespace
@@ -185,10 +189,10 @@ std::string_view method_account_kind(std::string_view method) {
 
 namespace market::services {
 
-void apply_payments(Ctx& ctx, db::Row& doc, const db::Row* party, const PaymentTerms& terms,
-                    const RateLookup& rate) {
+BookedPayments apply_payments(Ctx& ctx, db::Row& doc, const db::Row* party,
+                              const PaymentTerms& terms, const RateLookup& rate) {
   const std::int64_t total = doc.integer("total");
-  const Tendered t = book_entries(ctx, doc, terms);
+  Tendered t = book_entries(ctx, doc, terms);
   const std::int64_t change = t.paid + t.credit - total;
   if (change < 0) throw core::BizError("Ödeme eksik: " + core::fmt_tl(-change));
   std::int64_t paid = t.paid;
@@ -199,7 +203,7 @@ void apply_payments(Ctx& ctx, db::Row& doc, const db::Row* party, const PaymentT
     if (change > t.cash || t.credit > 0) {
       throw core::BizError("Ödeme tutarı satış tutarını aşıyor");
     }
-    give_change(ctx, doc, change);
+    t.moves.push_back(give_change(ctx, doc, change));
     paid -= change;
   }
   doc.set("paid", paid);
@@ -208,7 +212,9 @@ void apply_payments(Ctx& ctx, db::Row& doc, const db::Row* party, const PaymentT
   if (t.credit > 0) due = check_credit(ctx, party, t.credit, terms);
   doc.set("due_date", due.empty() ? db::Value() : db::Value(due));
   if (party) post_ledger(ctx, doc, *party, rate);
-  if (t.credit > 0) add_instalments(ctx, doc, *party, t.credit, terms, due);
+  BookedPayments booked{std::move(t.moves), {}};
+  if (t.credit > 0) booked.installments = add_instalments(ctx, doc, *party, t.credit, terms, due);
+  return booked;
 }
 
 }  // namespace market::services

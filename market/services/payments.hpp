@@ -42,6 +42,12 @@ struct PaymentTerms {
 // known.
 using RateLookup = std::function<double(const std::string& code)>;
 
+// The rows a sale's payments queued that belong to its record.
+struct BookedPayments {
+  std::vector<db::RowPtr> cash_moves;    // in the order written, the change last
+  std::vector<db::RowPtr> installments;  // by number
+};
+
 // Books the payments of the sale `doc`, whose `total` is final, and sets its `paid`,
 // `credit`, `due_date`, `fx_code` and `fx_rate`. Rows are queued in the context's session:
 // a cash movement per paid entry (into the named account or the default account of the
@@ -57,7 +63,7 @@ using RateLookup = std::function<double(const std::string& code)>;
 // müşteri (cari) seçin", "{name} kredi limitini aşıyor (limit {limit})" (code "limit", equal
 // to the limit passes), a due date that is not a YYYY-MM-DD date and more instalments than
 // MAX_INSTALMENTS; whatever `rate` refuses.
-void apply_payments(Ctx& ctx, db::Row& doc, const db::Row* party, const PaymentTerms& terms,
-                    const RateLookup& rate);
+BookedPayments apply_payments(Ctx& ctx, db::Row& doc, const db::Row* party,
+                              const PaymentTerms& terms, const RateLookup& rate);
 
 }  // namespace market::services

@@ -137,13 +137,15 @@ json checkout(Ctx& ctx, const SaleRequest& request) {
   const CampaignDiscounts campaigns = campaigns_for(ctx, request, lines);
   doc->set("campaigns", json(campaigns.names));
   LineSums sums;
+  std::vector<db::RowPtr> line_rows;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const LineSums line = write_line(ctx, *doc, lines[i], campaigns.line_extra[i],
-                                     static_cast<std::int64_t>(i), settings);
-    sums.gross += line.gross;
-    sums.discount += line.discount;
-    sums.kdv += line.kdv;
-    sums.total += line.total;
+    const WrittenLine line = write_line(ctx, *doc, lines[i], campaigns.line_extra[i],
+                                        static_cast<std::int64_t>(i), settings);
+    line_rows.push_back(line.row);
+    sums.gross += line.sums.gross;
+    sums.discount += line.sums.discount;
+    sums.kdv += line.sums.kdv;
+    sums.total += line.sums.total;
   }
   apply_doc_discount(ctx, request, campaigns.basket_extra, sums);
   doc->set("gross", sums.gross);
@@ -151,12 +153,13 @@ json checkout(Ctx& ctx, const SaleRequest& request) {
   doc->set("kdv", sums.kdv);
   doc->set("total", sums.total);
 
-  apply_payments(ctx, *doc, party.get(), terms_of(request, sums.total),
-                 [&ctx](const std::string& code) { return rate(ctx, code); });
+  const BookedPayments booked =
+      apply_payments(ctx, *doc, party.get(), terms_of(request, sums.total),
+                     [&ctx](const std::string& code) { return rate(ctx, code); });
   ctx.audit("satis", "documents", doc->id(),
             doc->text("no") + " " + core::fmt_tl(sums.total) + " " + doc->text("party_name"));
   ctx.db.commit();
-  return doc_full(ctx, doc->id());
+  return doc_record(ctx, *doc, line_rows, booked.cash_moves, booked.installments);
 }
 
 }  // namespace market::services

@@ -44,7 +44,8 @@ struct SaleRequest {
   std::int64_t installments = 1;
 };
 
-// Makes the sale and commits it; returns `doc_full` of the new document.
+// Makes the sale and commits it; returns the new document's full record (as `doc_full`
+// gives it, built from the rows just written).
 //
 // Order of checks (each a core::BizError; nothing is stored unless the sale completes, and a
 // refused sale draws no document number): `sale.make`; "Sepet boş"; the warehouse ("Depo

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "market/db/row.hpp"
 #include "market/services/context.hpp"
 
 namespace market::services {
@@ -16,5 +18,12 @@ namespace market::services {
 // A line's `cost` is null unless the context holds `price.view_cost`. A missing, foreign or
 // deleted document throws core::BizError "Belge bulunamadı" (404).
 nlohmann::json doc_full(Ctx& ctx, std::string_view doc_id);
+
+// The same record built from rows in hand, for an operation that has just written the
+// document and all its rows (in those orders) and committed them: only `party_balance` is
+// read from the database.
+nlohmann::json doc_record(Ctx& ctx, const db::Row& doc, const std::vector<db::RowPtr>& lines,
+                          const std::vector<db::RowPtr>& payments,
+                          const std::vector<db::RowPtr>& installments);
 
 }  // namespace market::services

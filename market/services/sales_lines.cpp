@@ -30,9 +30,9 @@ void check_price(Ctx& ctx, const db::Row& product, std::int64_t price, std::int6
   }
 }
 
-void check_stock(Ctx& ctx, const db::Row& product, std::int64_t qty,
-                 const std::string& warehouse_id) {
-  const std::int64_t have = stock_of(ctx, product.id(), warehouse_id);
+void check_stock(const db::Row& product, std::int64_t qty, const std::vector<Lot>& lots) {
+  std::int64_t have = 0;
+  for (const Lot& lot : lots) have += lot.qty;
   if (have < qty) {
     throw core::BizError(product.text("name") + ": stok yetersiz (mevcut " + units_text(have) +
                              " " + product.text("unit") + ")",
@@ -40,15 +40,13 @@ void check_stock(Ctx& ctx, const db::Row& product, std::int64_t qty,
   }
 }
 
-std::vector<Allocation> allocations(Ctx& ctx, const db::Row& doc, const PricedLine& line,
-                                    const SaleSettings& settings) {
+std::vector<Allocation> allocations(const PricedLine& line, const SaleSettings& settings) {
   const auto& groups = line.codes.lots;
   const bool named =
       !groups.empty() &&
       std::all_of(groups.begin(), groups.end(), [](const LotGroup& g) { return !g.lot.empty(); });
   if (named) return groups;
-  return alloc_fefo(ctx, *line.product, doc.text("warehouse_id"), line.qty, line.lot,
-                    settings.eksi_stok);
+  return alloc_fefo(*line.product, line.lots, line.qty, line.lot, settings.eksi_stok);
 }
 
 }  // namespace
@@ -68,7 +66,10 @@ PricedLine price_line(Ctx& ctx, const SaleLine& line, db::RowPtr product,
   if (out.discount_pct != 0 && !ctx.perms.contains("sale.discount")) {
     throw core::BizError("İndirim yetkiniz yok");
   }
-  if (!settings.eksi_stok) check_stock(ctx, *product, out.qty, warehouse_id);
+  if (!settings.eksi_stok || product->boolean("track_lot")) {
+    out.lots = lots_of(ctx, product->id(), warehouse_id);
+  }
+  if (!settings.eksi_stok) check_stock(*product, out.qty, out.lots);
   out.amounts = core::calc_line(out.price, out.qty, out.discount_pct, product->integer("kdv_rate"));
   out.codes =
       verify_codes(*product, out.qty, line.codes, settings.satis_barkod_zorunlu, settings.terazi);
@@ -77,12 +78,12 @@ PricedLine price_line(Ctx& ctx, const SaleLine& line, db::RowPtr product,
   return out;
 }
 
-LineSums write_line(Ctx& ctx, const db::Row& doc, const PricedLine& line, std::int64_t extra,
-                    std::int64_t sort, const SaleSettings& settings) {
+WrittenLine write_line(Ctx& ctx, const db::Row& doc, const PricedLine& line, std::int64_t extra,
+                       std::int64_t sort, const SaleSettings& settings) {
   const db::Row& product = *line.product;
   const std::int64_t total = line.amounts.total - extra;
   const std::int64_t kdv = core::kdv_of_gross(total, product.integer("kdv_rate"));
-  const std::vector<Allocation> lots = allocations(ctx, doc, line, settings);
+  const std::vector<Allocation> lots = allocations(line, settings);
 
   std::string lot_text, earliest;
   for (const Allocation& a : lots) {
@@ -90,24 +91,24 @@ LineSums write_line(Ctx& ctx, const db::Row& doc, const PricedLine& line, std::i
     if (!a.skt.empty() && (earliest.empty() || a.skt < earliest)) earliest = a.skt;
   }
   const std::int64_t cost = product.integer("buy_price");
-  ctx.create(db::models::doc_lines(), {{"doc_id", doc.id()},
-                                       {"product_id", product.id()},
-                                       {"name", product.text("name")},
-                                       {"unit", product.text("unit")},
-                                       {"qty", line.qty},
-                                       {"price", line.price},
-                                       {"discount_pct", line.discount_pct},
-                                       {"discount", line.amounts.discount + extra},
-                                       {"campaign_discount", extra},
-                                       {"kdv_rate", product.integer("kdv_rate")},
-                                       {"kdv", kdv},
-                                       {"total", total},
-                                       {"cost", cost},
-                                       {"lot", lot_text},
-                                       {"skt", earliest},
-                                       {"serials", json(line.codes.serials)},
-                                       {"codes", json(line.codes.codes)},
-                                       {"sort", sort}});
+  db::RowPtr row = ctx.create(db::models::doc_lines(), {{"doc_id", doc.id()},
+                                                        {"product_id", product.id()},
+                                                        {"name", product.text("name")},
+                                                        {"unit", product.text("unit")},
+                                                        {"qty", line.qty},
+                                                        {"price", line.price},
+                                                        {"discount_pct", line.discount_pct},
+                                                        {"discount", line.amounts.discount + extra},
+                                                        {"campaign_discount", extra},
+                                                        {"kdv_rate", product.integer("kdv_rate")},
+                                                        {"kdv", kdv},
+                                                        {"total", total},
+                                                        {"cost", cost},
+                                                        {"lot", lot_text},
+                                                        {"skt", earliest},
+                                                        {"serials", json(line.codes.serials)},
+                                                        {"codes", json(line.codes.codes)},
+                                                        {"sort", sort}});
   for (const Allocation& a : lots) {
     ctx.create(db::models::stock_moves(),
                {{"product_id", product.id()},
@@ -122,7 +123,7 @@ LineSums write_line(Ctx& ctx, const db::Row& doc, const PricedLine& line, std::i
                 {"date", doc.text("date")},
                 {"user_name", ctx.user_name}});
   }
-  return {line.amounts.gross, line.amounts.discount + extra, kdv, total};
+  return {row, {line.amounts.gross, line.amounts.discount + extra, kdv, total}};
 }
 
 }  // namespace market::services

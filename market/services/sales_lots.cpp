@@ -4,7 +4,6 @@
 
 #include "market/core/errors.hpp"
 #include "market/core/local_time.hpp"
-#include "market/services/movement_sums.hpp"
 
 namespace market::services {
 namespace {
@@ -15,13 +14,12 @@ bool expired(const Lot& lot, const std::string& today) {
 
 }  // namespace
 
-std::vector<Allocation> alloc_fefo(Ctx& ctx, const db::Row& product,
-                                   const std::string& warehouse_id, std::int64_t qty,
-                                   const std::string& lot, bool negative_stock_allowed) {
+std::vector<Allocation> alloc_fefo(const db::Row& product, const std::vector<Lot>& lots,
+                                   std::int64_t qty, const std::string& lot,
+                                   bool negative_stock_allowed) {
   if (!product.boolean("track_lot")) return {{"", "", qty}};
   const std::string& name = product.text("name");
   const std::string today = core::today();
-  const std::vector<Lot> lots = lots_of(ctx, product.id(), warehouse_id);
   if (!lot.empty()) {
     const auto found =
         std::find_if(lots.begin(), lots.end(), [&](const Lot& l) { return l.lot == lot; });

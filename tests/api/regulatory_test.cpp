@@ -176,6 +176,31 @@ TEST_P(Regulatory, ACancelledReportedSaleWaitsAgainButLeavesTheFullList) {
   EXPECT_EQ(queue("hepsi"), std::vector<std::string>{});
 }
 
+TEST_P(Regulatory, TheQueueShowsASaleExactlyAsItsReplyDid) {
+  const db::RowPtr farmer = party("Veli");
+  const auto sale = sell({{"lines",
+                           {{{"product_id", pesticide->id()}, {"qty", 1}},
+                            {{"product_id", fertiliser->id()}, {"qty", 1}}}},
+                          {"party_id", farmer->id()},
+                          {"payments",
+                           {{{"method", "kart"}, {"amount", 40000}},
+                            {{"method", "nakit"}, {"amount", 60000}},
+                            {{"method", "veresiye"}, {"amount", 40000}}}},
+                          {"installments", 2}});
+  ASSERT_EQ(sale.status, 200) << sale.body;
+  EXPECT_EQ(sale.body["payments"].size(), 2u);
+  EXPECT_EQ(sale.body["installments"].size(), 2u);
+  EXPECT_EQ(sale.body["party_balance"], 40000);
+  for (const std::string* token : {&owner, &cashier}) {
+    const auto queued = api->get("/api/regulatory", *token);
+    ASSERT_EQ(queued.status, 200);
+    ASSERT_EQ(queued.body.size(), 1u);
+    json expected = sale.body;
+    if (token == &cashier) expected["lines"][0]["cost"] = expected["lines"][1]["cost"] = nullptr;
+    EXPECT_EQ(queued.body[0], expected);
+  }
+}
+
 MARKET_BOTH_DATABASES(Regulatory);
 
 }  // namespace

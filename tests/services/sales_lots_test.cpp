@@ -4,6 +4,7 @@
 
 #include "market/core/errors.hpp"
 #include "market/db/models/master.hpp"
+#include "market/services/movement_sums.hpp"
 #include "tests/services/shop_fixture.hpp"
 
 namespace market::services {
@@ -27,7 +28,7 @@ class AllocFefo : public test::ShopTest {
 
   Allocations alloc(const db::Row& p, std::int64_t qty, const std::string& lot = "",
                     bool negative = false) {
-    return alloc_fefo(*ctx, p, warehouse, qty, lot, negative);
+    return alloc_fefo(p, lots_of(*ctx, p.id(), warehouse), qty, lot, negative);
   }
 };
 
