@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "market/core/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
-#include "market/services/after_write.hpp"
+#include "market/db/session.hpp"
+#include "market/services/setup.hpp"
 #include "tests/api/till_fixture.hpp"
 
 namespace market::api {
@@ -232,6 +234,49 @@ TEST_P(Checkout, TheLinePricingRulesInTheirOrder) {
 }
 
 MARKET_BOTH_DATABASES(Checkout);
+
+// The web panel on the cloud sells under the organisation's lock with W-prefixed numbers.
+TEST(CloudCheckout, AWebPanelSaleIsNumberedWithALeadingW) {
+  if (test::postgres_server_url().empty()) GTEST_FAIL() << "MARKET_TEST_DATABASE_URL is not set";
+  core::set_wall_clock([] { return std::int64_t{1794121200000}; });  // 2026-11-08 10:00 in Istanbul
+  test::ScratchDatabase database(test::Backend::postgres);
+  {
+    test::TestServer server(
+        {{"MARKET_MODE", "cloud"}, {"JWT_SECRET", "k"}, {"DATABASE_URL", database.url()}});
+    test::ApiClient api(server.client());
+    db::Session session = db::SessionLocal();
+    services::NewOrg shop;
+    shop.name = shop.branch_name = "Şehir";
+    shop.owner_name = "Ayşe";
+    shop.owner_email = "ayse@example.com";
+    shop.owner_password = "parola-123";
+    const services::CreatedOrg org = services::create_org(session, shop);
+    db::RowPtr bread = db::Row::create(models::products());
+    bread->set("org_id", org.org_id);
+    bread->set("name", "Ekmek");
+    bread->set("sale_price", 1000);
+    bread->set("track_lot", false);
+    session.add(bread);
+    db::RowPtr branch = session.get(models::branches(), org.branch_id);
+    json settings = branch->json("settings");
+    settings["eksi_stok"] = true;
+    branch->set("settings", settings);
+    session.commit();
+
+    const auto login =
+        api.post("/api/auth/login", {{"email", "ayse@example.com"}, {"password", "parola-123"}});
+    ASSERT_EQ(login.status, 200) << login.body;
+    const json sale = {{"lines", {{{"product_id", bread->id()}, {"qty", 2}}}}};
+    for (const char* expected : {"WSTF0811202600001", "WSTF0811202600002"}) {
+      const auto reply = api.post("/api/sales", sale, login.body["token"]);
+      ASSERT_EQ(reply.status, 200) << reply.body;
+      EXPECT_EQ(reply.body["no"], expected);
+      EXPECT_EQ(reply.body["branch_id"], org.branch_id);
+      EXPECT_EQ(reply.body["total"], 2000);
+    }
+  }
+  core::set_wall_clock(nullptr);
+}
 
 }  // namespace
 }  // namespace market::api
