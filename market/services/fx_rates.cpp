@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "market/core/errors.hpp"
 #include "market/core/json_numbers.hpp"

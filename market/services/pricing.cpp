@@ -35,7 +35,7 @@ std::map<std::string, std::int64_t> fixed_prices(Ctx& ctx, const std::string& pr
                         .where("price", db::Cmp::ne, 0);
   if (product_id) items.where("product_id", *product_id);
   std::map<std::string, std::int64_t> prices;
-  for (const db::RowPtr& item : items.order_by("created_at").order_by("id").all()) {
+  for (const db::RowPtr& item : items.order_by("created_at").order_by("seq").order_by("id").all()) {
     prices.try_emplace(item->text("product_id"), item->integer("price"));
   }
   return prices;

@@ -61,6 +61,7 @@ std::vector<db::RowPtr> active_campaigns(Ctx& ctx) {
   for (const db::RowPtr& campaign : ctx.q(db::models::campaigns(), false)
                                         .where("active", true)
                                         .order_by("created_at")
+                                        .order_by("seq")
                                         .order_by("id")
                                         .all()) {
     const std::string& start = campaign->text("start_date");

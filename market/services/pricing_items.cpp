@@ -41,6 +41,7 @@ std::int64_t save_price_list_items(Ctx& ctx, const std::string& price_list_id,
   for (const db::RowPtr& item : ctx.q(db::models::price_list_items(), false)
                                     .where("price_list_id", list->id())
                                     .order_by("created_at")
+                                    .order_by("seq")
                                     .order_by("id")
                                     .all()) {
     existing.try_emplace(item->text("product_id"), item);
