@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bench/support/running_server.hpp"
+#include "bench/running_server.hpp"
 #include "market/core/local_time.hpp"
 #include "market/core/security.hpp"
 #include "market/db/database.hpp"

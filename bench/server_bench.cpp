@@ -15,11 +15,11 @@
 #include <string>
 #include <thread>
 
-#include "bench/support/running_server.hpp"
+#include "bench/running_server.hpp"
 
 namespace {
 
-using market::bench::fresh_folder;
+namespace bench = market::bench;
 
 int free_port() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -68,7 +68,7 @@ long resident_kib(pid_t pid) {
 void BM_StartUntilHealthy(benchmark::State& state) {
   long rss_kib = 0;
   for (auto _ : state) {
-    const auto folder = fresh_folder();
+    const auto folder = bench::fresh_folder();
     const int port = free_port();
     const auto begin = std::chrono::steady_clock::now();
     const pid_t pid = start_server(folder, port);
@@ -87,8 +87,8 @@ BENCHMARK(BM_StartUntilHealthy)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 // GET /api/health over keep-alive connections, one client per benchmark thread.
 void BM_HealthKeepAlive(benchmark::State& state) {
-  static market::bench::RunningServer* server = nullptr;
-  if (state.thread_index() == 0) server = new market::bench::RunningServer();
+  static bench::RunningServer* server = nullptr;
+  if (state.thread_index() == 0) server = new bench::RunningServer();
   // Other threads wait for the server at the first iteration's barrier.
   std::unique_ptr<httplib::Client> client;
   for (auto _ : state) {

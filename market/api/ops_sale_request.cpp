@@ -35,7 +35,7 @@ class Reader {
     if (v.is_null()) return std::nullopt;
     if (v.is_number_integer() || v.is_string()) {
       try {
-        if (auto n = services::whole_number(v)) return n;
+        if (auto n = services::integer_or_none(v)) return n;
         return std::nullopt;
       } catch (const std::invalid_argument&) {
       }

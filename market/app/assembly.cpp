@@ -1,5 +1,6 @@
 #include "market/api/auth.hpp"
 #include "market/api/commerce.hpp"
+#include "market/api/data.hpp"
 #include "market/api/local/setup.hpp"
 #include "market/api/local/ui_error.hpp"
 #include "market/api/ops.hpp"
@@ -33,6 +34,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   const Settings& s = application->settings();
   // Routers in their fixed order, then the health and description routes.
   api::auth::add_routes(router);
+  api::data::add_routes(router);
   api::ops::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_ui_error_routes(router);

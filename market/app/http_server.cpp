@@ -1,5 +1,8 @@
 #include "market/app/http_server.hpp"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace market::app {
@@ -17,7 +20,15 @@ HttpServer::HttpServer(App& app) : app_(app) {
   server_.Delete(everything, serve);
   server_.Options(everything, serve);
   server_.set_payload_max_length(64 * 1024 * 1024);
-  server_.set_keep_alive_timeout(30);
+  // An idle keep-alive connection holds a worker until it times out, and stopping waits for
+  // the workers: a short time-out keeps an orderly stop short.
+  server_.set_keep_alive_timeout(5);
+  // SO_REUSEADDR alone: a restart must bind at once although the previous run's connections
+  // linger in TIME_WAIT, and (unlike SO_REUSEPORT) no second process may bind the same port.
+  server_.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   // Small JSON replies would otherwise wait for delayed acknowledgements.
   server_.set_tcp_nodelay(true);
 }
@@ -35,14 +46,22 @@ int HttpServer::bind(const std::string& host, int port) {
   return bound;
 }
 
+void HttpServer::Listener::close_socket() {
+  const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+  if (sock == INVALID_SOCKET) return;
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+}
+
 void HttpServer::run() {
   app_.lifecycle().start(app_.settings());
+  // With the socket already closed the framework's listening loop ends at once.
   server_.listen_after_bind();
   app_.lifecycle().stop();
 }
 
 void HttpServer::stop() {
-  server_.stop();
+  server_.close_socket();
 }
 
 }  // namespace market::app

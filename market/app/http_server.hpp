@@ -24,7 +24,8 @@ class HttpServer {
   // which case nothing was served.
   void run();
 
-  // Ends serving; safe from any thread, and before or after `run` began.
+  // Ends serving and releases the port; safe from any thread, before, during or after `run`
+  // (a stop before `run` makes `run` serve nothing).
   void stop();
 
   // Whether `run` is accepting requests.
@@ -32,7 +33,14 @@ class HttpServer {
 
  private:
   App& app_;
-  httplib::Server server_;
+  // The framework's server, able to close its listening socket whether or not it serves yet
+  // (the framework's own stop does nothing before serving begins).
+  class Listener : public httplib::Server {
+   public:
+    void close_socket();
+  };
+
+  Listener server_;
 };
 
 }  // namespace market::app

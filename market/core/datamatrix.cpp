@@ -130,7 +130,7 @@ std::string escpos_raster(std::string_view text, int module) {
 }
 
 std::string dm_svg(std::string_view d, std::int64_t m) {
-  if (d.empty() || utf8::length(d) > DM_SVG_MAX_CHARS) throw HttpError(400);
+  if (d.empty() || char_count(d) > DM_SVG_MAX_CHARS) throw HttpError(400);
   constexpr int QUIET = 2;
   return svg(d, static_cast<int>(std::clamp<std::int64_t>(m, 1, 8)), QUIET);
 }

@@ -1,7 +1,5 @@
 #include "market/core/utf8.hpp"
 
-#include <cstdint>
-
 namespace market::core {
 namespace {
 
@@ -60,26 +58,6 @@ std::size_t char_count(std::string_view text) {
   return count;
 }
 
-std::u32string code_points(std::string_view text) {
-  std::u32string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = sequence_length(text, at);
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (length <= 1) {
-      out.push_back(lead);
-      ++at;
-      continue;
-    }
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-      c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-    }
-    out.push_back(c);
-    at += length;
-  }
-  return out;
-}
-
 std::string first_chars(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, offset_after(text, n)));
 }
@@ -105,54 +83,10 @@ std::string valid_utf8_only(std::string_view bytes) {
   return out;
 }
 
-}  // namespace market::core
-
-namespace market::core::utf8 {
+namespace utf8 {
 namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
-
-// Reads one code point at `pos`; returns it and moves `pos` past it. An ill-formed start
-// consumes exactly one byte, so the text after it is read as if that byte were not there.
-char32_t next(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  std::size_t extra = 0;
-  char32_t value = 0;
-  char32_t min = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1, value = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2, value = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3, value = lead & 0x07, min = 0x10000;
-  } else {
-    ++pos;
-    return REPLACEMENT;
-  }
-  if (text.size() - pos <= extra) {
-    ++pos;
-    return REPLACEMENT;
-  }
-  for (std::size_t i = 1; i <= extra; ++i) {
-    const std::uint8_t b = byte(pos + i);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return REPLACEMENT;
-    }
-    value = (value << 6) | (b & 0x3F);
-  }
-  if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++pos;
-    return REPLACEMENT;
-  }
-  pos += extra + 1;
-  return value;
-}
 
 void append(std::string& out, char32_t c) {
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = REPLACEMENT;
@@ -178,7 +112,21 @@ void append(std::string& out, char32_t c) {
 std::u32string decode(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) out += next(text, pos);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = sequence_length(text, at);
+    if (length == 0) {
+      out.push_back(REPLACEMENT);
+      ++at;
+      continue;
+    }
+    const auto lead = static_cast<unsigned char>(text[at]);
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    }
+    out.push_back(c);
+    at += length;
+  }
   return out;
 }
 
@@ -189,16 +137,11 @@ std::string encode(std::u32string_view code_points) {
   return out;
 }
 
-std::size_t length(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count) next(text, pos);
-  return count;
-}
-
 bool is_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
          c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
          c == 0x205F || c == 0x3000;
 }
 
-}  // namespace market::core::utf8
+}  // namespace utf8
+}  // namespace market::core

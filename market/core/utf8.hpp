@@ -15,10 +15,6 @@ namespace market::core {
 // The number of characters in `text`.
 std::size_t char_count(std::string_view text);
 
-// The code points of `text`; a byte that does not start a well-formed sequence stands for
-// itself (as U+0000..U+00FF), like `char_count` counts it.
-std::u32string code_points(std::string_view text);
-
 // The first `n` characters of `text` (all of it when it is shorter).
 std::string first_chars(std::string_view text, std::size_t n);
 
@@ -29,25 +25,20 @@ std::string last_chars(std::string_view text, std::size_t n);
 // is valid UTF-8.
 std::string valid_utf8_only(std::string_view bytes);
 
-}  // namespace market::core
+namespace utf8 {
 
-namespace market::core::utf8 {
-
-// Text as Unicode code points. Every byte that does not start a well-formed UTF-8 sequence
-// (stray continuation bytes, overlong forms, surrogates, values above U+10FFFF, sequences cut
-// short) becomes one U+FFFD, so whatever comes back from `encode` is valid UTF-8 and can
-// always be written into JSON.
+// Text as Unicode code points. Every byte that does not start a well-formed sequence becomes
+// one U+FFFD (so the count equals `char_count`), and whatever `encode` gives back is valid
+// UTF-8 that can always be written into JSON.
 std::u32string decode(std::string_view text);
 
 // UTF-8 of `code_points`. Expects scalar values (as `decode` gives); anything else is
 // written as U+FFFD.
 std::string encode(std::u32string_view code_points);
 
-// How many code points `decode` would give, without building them.
-std::size_t length(std::string_view text);
-
-// Unicode white space (as in the White_Space property, plus the information separators
-// 1C–1F, which scanners send around codes).
+// Unicode white space (the White_Space property), plus the information separators 1C–1F,
+// which scanners send around codes.
 bool is_space(char32_t c);
 
-}  // namespace market::core::utf8
+}  // namespace utf8
+}  // namespace market::core

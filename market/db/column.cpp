@@ -185,35 +185,38 @@ Value Column::accept(std::string_view table, Value v) const {
                        expected_form(type));
 }
 
-Value Column::decode(std::string_view table, Value raw) const {
-  const ValueKind kind = raw.kind();
-  if (kind == ValueKind::null) return allows_null ? raw : read_default();
+void Column::decode(std::string_view table, Value& value) const {
+  const ValueKind kind = value.kind();
+  if (kind == ValueKind::null) {
+    if (!allows_null) value = read_default();
+    return;
+  }
   switch (type) {
     case ColumnType::text:
     case ColumnType::long_text:
-      if (kind == ValueKind::text) return raw;
+      if (kind == ValueKind::text) return;
       // SQLite keeps what raw SQL wrote; a number in a text column reads as its digits.
-      if (kind == ValueKind::integer) return number_text(raw.as_int());
-      if (kind == ValueKind::floating) return number_text(raw.as_double());
+      if (kind == ValueKind::integer) return void(value = number_text(value.as_int()));
+      if (kind == ValueKind::floating) return void(value = number_text(value.as_double()));
       break;
     case ColumnType::integer:
-      if (kind == ValueKind::integer) return raw;
-      if (kind == ValueKind::boolean) return raw.as_bool() ? 1 : 0;
+      if (kind == ValueKind::integer) return;
+      if (kind == ValueKind::boolean) return void(value = value.as_bool() ? 1 : 0);
       break;
     case ColumnType::floating:
-      if (kind == ValueKind::floating) return raw;
-      if (kind == ValueKind::integer) return static_cast<double>(raw.as_int());
+      if (kind == ValueKind::floating) return;
+      if (kind == ValueKind::integer) return void(value = static_cast<double>(value.as_int()));
       break;
     case ColumnType::boolean:
-      if (kind == ValueKind::boolean) return raw;
-      if (kind == ValueKind::integer) return raw.as_int() != 0;
+      if (kind == ValueKind::boolean) return;
+      if (kind == ValueKind::integer) return void(value = value.as_int() != 0);
       break;
     case ColumnType::json:
-      if (kind == ValueKind::json) return raw;
+      if (kind == ValueKind::json) return;
       if (kind == ValueKind::text) {
-        Json parsed = Json::parse(raw.as_text(), nullptr, /*allow_exceptions=*/false);
-        if (parsed.is_array() || parsed.is_object()) return Value(std::move(parsed));
-        if (parsed.is_null() && raw.as_text() == "null") return read_default();
+        Json parsed = Json::parse(value.as_text(), nullptr, /*allow_exceptions=*/false);
+        if (parsed.is_array() || parsed.is_object()) return void(value = std::move(parsed));
+        if (parsed.is_null() && value.as_text() == "null") return void(value = read_default());
       }
       break;
   }

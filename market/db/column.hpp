@@ -57,10 +57,10 @@ struct Column {
   // stored in a form its column does not declare.
   Value accept(std::string_view table, Value v) const;
 
-  // `raw` as read from a database converted to this column's type: 0/1 to booleans, JSON
-  // text to lists and objects, integers to doubles, NULL in a NOT NULL column to
-  // `read_default()`. Throws DbError when the stored value cannot be this column's.
-  Value decode(std::string_view table, Value raw) const;
+  // Converts `value`, as read from a database, to this column's type in place: 0/1 to
+  // booleans, JSON text to lists and objects, integers to doubles, NULL in a NOT NULL column
+  // to `read_default()`. Throws DbError when the stored value cannot be this column's.
+  void decode(std::string_view table, Value& value) const;
 };
 
 Column text(std::string name);

@@ -23,6 +23,15 @@ struct ResultSet {
   Value scalar() const { return rows.empty() || rows[0].empty() ? Value() : rows[0][0]; }
 };
 
+// Hashes texts of any string type alike, so maps keyed by std::string can be searched with a
+// string_view (the statement caches look up SQL text without copying it).
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
 // Receives one result row; it may move the values out.
 using RowSink = std::function<void(std::vector<Value>& values)>;
 

@@ -40,6 +40,11 @@ class Dialect {
   // until the first write (SQLite, so that readers never hold a snapshot).
   virtual bool reads_in_transaction() const = 0;
 
+  // Whether new rows of one table are inserted several to a statement. It saves round trips
+  // to a server; SQLite runs in the process, and its multi-row VALUES is slower than a
+  // prepared single-row insert run again.
+  virtual bool batches_inserts() const = 0;
+
   // The case-insensitive LIKE operator (ASCII letters only on both databases).
   virtual std::string_view like_nocase() const = 0;
 

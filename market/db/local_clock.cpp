@@ -15,7 +15,8 @@ void init_local_clock(Database& db) {
   Session session(db);
   std::string node = kv_get(session, "hlc_node");
   if (node.empty()) {
-    node = "l" + core::random_hex(4).substr(0, 7);
+    node = core::random_hex(4);
+    node.insert(0, 1, 'l').resize(8);
     kv_set(session, "hlc_node", node);
   }
   const std::string high_water = kv_get(session, HLC_LAST_KEY);

@@ -151,13 +151,14 @@ PostgresConnection::~PostgresConnection() {
 }
 
 const std::string& PostgresConnection::prepared(std::string_view sql, std::size_t param_count) {
-  auto it = statements_.find(std::string(sql));
+  auto it = statements_.find(sql);
   if (it != statements_.end()) return it->second;
   if (statements_.size() >= MAX_CACHED_STATEMENTS) {
     exec("DEALLOCATE ALL");
     statements_.clear();
   }
-  std::string name = "s" + number_text(static_cast<std::int64_t>(++statement_serial_));
+  std::string name = number_text(static_cast<std::int64_t>(++statement_serial_));
+  name.insert(0, 1, 's');
   Result result(PQprepare(conn_, name.c_str(), numbered_placeholders(sql).c_str(),
                           static_cast<int>(param_count), nullptr));
   check(result.get(), conn_, "cannot prepare statement");

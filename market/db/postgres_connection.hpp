@@ -35,7 +35,7 @@ class PostgresConnection final : public Connection {
 
   PostgresDialect dialect_;
   pg_conn* conn_ = nullptr;
-  std::unordered_map<std::string, std::string> statements_;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> statements_;
   std::size_t statement_serial_ = 0;
 };
 

@@ -11,6 +11,7 @@ class PostgresDialect final : public Dialect {
   std::string column_type(const Column& column) const override;
   std::string_view boolean_literal(bool b) const override { return b ? "TRUE" : "FALSE"; }
   std::string_view begin_write() const override { return "BEGIN"; }
+  bool batches_inserts() const override { return true; }
   bool reads_in_transaction() const override { return true; }
   std::string_view like_nocase() const override { return "ILIKE"; }
   std::string next_seq_sql() const override;

@@ -88,6 +88,10 @@ Query& Query::where_in(std::string_view column, const std::vector<Value>& values
 
 Query& Query::where_contains(std::initializer_list<std::string_view> columns,
                              std::string_view text) {
+  return where_contains(std::vector<std::string_view>(columns), text);
+}
+
+Query& Query::where_contains(const std::vector<std::string_view>& columns, std::string_view text) {
   const std::string pattern = like_pattern(text);
   const std::string like(session_->dialect().like_nocase());
   std::string any;

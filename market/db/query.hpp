@@ -41,6 +41,8 @@ class Query {
   // Any of `columns` contains `text`, ignoring the case of ASCII letters. "%", "_" and "\"
   // in `text` match themselves.
   Query& where_contains(std::initializer_list<std::string_view> columns, std::string_view text);
+  // The same with a column list chosen at run time; an empty list adds no condition.
+  Query& where_contains(const std::vector<std::string_view>& columns, std::string_view text);
   Query& order_by(std::string_view column, Order order = Order::asc);
   Query& limit(std::int64_t n);
   Query& offset(std::int64_t n);
@@ -48,6 +50,7 @@ class Query {
   std::vector<RowPtr> all();
   // The first row in the query's order, or nullptr.
   RowPtr first();
+  // How many rows meet the conditions; order, limit and offset do not count.
   std::int64_t count();
 
   // " WHERE ..." (empty without conditions) and its bound values, for a caller that

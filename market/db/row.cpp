@@ -16,7 +16,16 @@ Row::Row(Token, const Table& table, std::vector<Value> values, State state)
 RowPtr Row::create(const Table& table) {
   std::vector<Value> values;
   values.reserve(table.columns().size());
-  for (const Column& c : table.columns()) values.push_back(c.initial());
+  // Creation and change time of a new row are one instant.
+  Value now;
+  for (const Column& c : table.columns()) {
+    if (c.computed != Computed::now_iso) {
+      values.push_back(c.initial());
+      continue;
+    }
+    if (now.is_null()) now = c.initial();
+    values.push_back(now);
+  }
   return std::make_shared<Row>(Token{}, table, std::move(values), State::transient);
 }
 

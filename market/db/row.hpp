@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,7 @@ class Row {
   struct Token {};
 
  public:
+  // For make_shared only: the Token keeps it out of other hands.
   Row(Token, const Table& table, std::vector<Value> values, State state);
 
  private:
@@ -81,6 +83,8 @@ class Row {
   // The stored values, copied at the first assignment to a stored row; empty otherwise.
   std::vector<Value> saved_;
   State state_;
+  // The serial number of the session the row is queued in or loaded by; 0 for none.
+  std::uint64_t owner_ = 0;
 };
 
 }  // namespace market::db

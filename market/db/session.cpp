@@ -1,5 +1,7 @@
 #include "market/db/session.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "market/db/error.hpp"
@@ -11,11 +13,17 @@ namespace {
 
 const std::string no_id;
 
+std::atomic<std::uint64_t> last_serial = 0;
+
+// Below the placeholder limits of both databases (SQLite 32766, PostgreSQL 65535).
+constexpr std::size_t MAX_BOUND_VALUES = 30000;
+
 }  // namespace
 
-Session::Session(Database& db) : db_(&db) {}
+Session::Session(Database& db) : db_(&db), serial_(++last_serial) {}
 
 Session::~Session() {
+  forget_rows();
   if (!lease_ || !in_transaction_) return;
   try {
     (*lease_)->exec("ROLLBACK");
@@ -61,28 +69,23 @@ void Session::end_transaction(std::string_view statement) {
 }
 
 void Session::forget_rows() {
-  for (const RowPtr& row : pending_) row->state_ = Row::State::transient;
+  for (const RowPtr& row : pending_) {
+    row->state_ = Row::State::transient;
+    row->owner_ = 0;
+  }
+  for (const RowPtr& row : loaded_) row->owner_ = 0;
   pending_.clear();
   loaded_.clear();
   identity_.clear();
 }
 
 RowPtr Session::add(RowPtr row) {
-  switch (row->state_) {
-    case Row::State::transient:
-      row->state_ = Row::State::pending;
-      pending_.push_back(row);
-      break;
-    case Row::State::pending:
-      break;
-    case Row::State::persistent: {
-      auto table = identity_.find(&row->table());
-      if (table != identity_.end()) {
-        auto it = table->second.find(row->id());
-        if (it != table->second.end() && it->second == row) break;
-      }
-      throw std::logic_error("row of " + row->table().name() + " belongs to another session");
-    }
+  if (row->state_ == Row::State::transient) {
+    row->state_ = Row::State::pending;
+    row->owner_ = serial_;
+    pending_.push_back(row);
+  } else if (row->owner_ != serial_) {
+    throw std::logic_error("row of " + row->table().name() + " belongs to another session");
   }
   return row;
 }
@@ -90,7 +93,7 @@ RowPtr Session::add(RowPtr row) {
 RowPtr Session::get(const Table& table, std::string_view id) {
   auto known = identity_.find(&table);
   if (known != identity_.end()) {
-    auto it = known->second.find(std::string(id));
+    auto it = known->second.find(id);
     if (it != known->second.end()) return it->second;
   }
   std::vector<RowPtr> rows =
@@ -107,34 +110,61 @@ std::vector<RowPtr> Session::load(const Table& table, std::string_view sql, cons
   ensure_transaction_for_read();
   auto& known = identity_[&table];
   const std::size_t key = table.primary_key_index();
-  const Column& key_column = table.columns()[key];
   std::vector<RowPtr> rows;
-  const RowSink collect = [&](std::vector<Value>& raw) {
-    if (raw.size() != table.columns().size()) {
+  const RowSink collect = [&](std::vector<Value>& values) {
+    if (values.size() != table.columns().size()) {
       throw DbError("query of " + table.name() + " does not select its declared columns");
     }
-    Value id = key_column.decode(table.name(), std::move(raw[key]));
-    const std::string& id_text = id.kind() == ValueKind::text ? id.as_text() : no_id;
-    if (auto it = known.find(id_text); it != known.end()) {
-      rows.push_back(it->second);
-      return;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      table.columns()[i].decode(table.name(), values[i]);
     }
-    std::vector<Value> values;
-    values.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      values.push_back(i == key ? id : table.columns()[i].decode(table.name(), std::move(raw[i])));
+    const Value& id = values[key];
+    auto [known_row, is_new] =
+        known.try_emplace(id.kind() == ValueKind::text ? id.as_text() : no_id);
+    if (is_new) {
+      known_row->second = Row::stored(table, std::move(values));
+      known_row->second->owner_ = serial_;
+      loaded_.push_back(known_row->second);
     }
-    RowPtr row = Row::stored(table, std::move(values));
-    known.emplace(row->id(), row);
-    loaded_.push_back(row);
-    rows.push_back(std::move(row));
+    rows.push_back(known_row->second);
   };
   connection().run(sql, params, &collect, nullptr);
   return rows;
 }
 
-void Session::write_new(Row& row) {
-  connection().run(insert_sql(row.table()), row.values(), nullptr, nullptr);
+void Session::write_new(const std::vector<Row*>& rows) {
+  // On a server, one statement per table (and batch) rather than per row: a sale's rows
+  // arrive in a few round trips.
+  std::vector<const Table*> tables;
+  std::unordered_map<const Table*, std::vector<const Row*>> by_table;
+  for (const Row* row : rows) {
+    auto& group = by_table[&row->table()];
+    if (group.empty()) tables.push_back(&row->table());
+    group.push_back(row);
+  }
+  for (const Table* table : tables) {
+    const std::vector<const Row*>& group = by_table[table];
+    const std::size_t batch =
+        dialect().batches_inserts()
+            ? std::max<std::size_t>(1, MAX_BOUND_VALUES / table->columns().size())
+            : 1;
+    std::string sql;
+    std::size_t sql_rows = 0;
+    for (std::size_t start = 0; start < group.size(); start += batch) {
+      const std::size_t count = std::min(batch, group.size() - start);
+      if (count != sql_rows) {
+        sql = insert_sql(*table, count);
+        sql_rows = count;
+      }
+      Params params;
+      params.reserve(count * table->columns().size());
+      for (std::size_t i = start; i < start + count; ++i) {
+        const auto& values = group[i]->values();
+        params.insert(params.end(), values.begin(), values.end());
+      }
+      connection().run(sql, params, nullptr, nullptr);
+    }
+  }
 }
 
 void Session::write_changes(Row& row) {
@@ -172,7 +202,7 @@ void Session::flush() {
       if (row->table().synced()) synced.push_back(row);
     }
     if (!synced.empty()) stamp(*this, synced);
-    for (Row* row : fresh) write_new(*row);
+    write_new(fresh);
     for (Row* row : changed) write_changes(*row);
   } catch (...) {
     rollback();

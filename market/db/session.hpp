@@ -33,7 +33,9 @@ namespace market::db {
 // map, so one row read twice is one object, and a row already in the map is returned as it
 // is in memory (its pending changes win over what the database holds). Reads never flush:
 // an operation's checks see the database as it was before the operation's own unflushed
-// writes. Rows keep their values after commit, so a reply may be built from them.
+// writes. Rows keep their values after commit, so a reply may be built from them. A changed
+// row's update writes only the columns that changed (so sessions changing different columns
+// of one row keep both changes) and fails with DbError when the row is no longer there.
 //
 // Stamping. `flush` first stamps the synchronised rows it is about to write: the new ones
 // in the order they were added, then the loaded rows whose values really changed (a row
@@ -48,7 +50,8 @@ namespace market::db {
 //   cloud write                            new / now            next global number
 //   row applied from a push (cloud)        kept from the row    next global number
 //
-// "Applied" means the session's `sync_apply` flag is set. On the cloud a flush first takes
+// "Applied" means the session's `sync_apply` flag is set; "cloud" is the mode of the
+// session's Database. On the cloud a flush first takes
 // the write lock of every organisation among its rows, in sorted order (`lock_org`); in
 // local mode it records the last clock value under `hlc_last` in `kv` (see local_clock.hpp).
 // Service tables are written without stamps.
@@ -70,7 +73,8 @@ class Session {
 
   // Queues a new row (from Row::create) to be inserted at the next flush and returns it.
   // Adding a row that is already queued, or already loaded in this session, does nothing.
-  // Throws std::logic_error for a stored row of another session.
+  // Throws std::logic_error for a row queued in or loaded by another session (or by this
+  // one before a rollback): load it again instead.
   RowPtr add(RowPtr row);
 
   // The row of `table` whose primary key is `id`, or nullptr. Unflushed new rows are not
@@ -119,15 +123,18 @@ class Session {
   void end_transaction(std::string_view statement);
   void forget_rows();
   RowPtr remember(const Table& table, std::vector<Value> raw);
-  void write_new(Row& row);
+  void write_new(const std::vector<Row*>& rows);
   void write_changes(Row& row);
 
   Database* db_;
+  std::uint64_t serial_;
   std::unique_ptr<Database::Lease> lease_;
   bool in_transaction_ = false;
   std::vector<RowPtr> pending_;
   std::vector<RowPtr> loaded_;
-  std::unordered_map<const Table*, std::unordered_map<std::string, RowPtr>> identity_;
+  std::unordered_map<const Table*,
+                     std::unordered_map<std::string, RowPtr, TextHash, std::equal_to<>>>
+      identity_;
   std::map<std::string, bool, std::less<>> flags_;
   std::set<std::string, std::less<>> locked_orgs_;
 };

@@ -57,9 +57,17 @@ std::string select_sql(const Table& table) {
   return "SELECT " + column_list(table) + " FROM " + quote_ident(table.name());
 }
 
-std::string insert_sql(const Table& table) {
-  return "INSERT INTO " + quote_ident(table.name()) + " (" + column_list(table) + ") VALUES (" +
-         placeholders(table.columns().size()) + ")";
+std::string insert_sql(const Table& table, std::size_t rows) {
+  const std::string values = placeholders(table.columns().size());
+  std::string out =
+      "INSERT INTO " + quote_ident(table.name()) + " (" + column_list(table) + ") VALUES ";
+  out.reserve(out.size() + rows * (values.size() + 3));
+  for (std::size_t i = 0; i < rows; ++i) {
+    out += i == 0 ? "(" : ",(";
+    out += values;
+    out += ')';
+  }
+  return out;
 }
 
 std::string update_sql(const Table& table, const std::vector<std::size_t>& positions) {

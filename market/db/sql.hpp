@@ -31,8 +31,9 @@ std::string column_list(const Table& table);
 // "SELECT {columns} FROM {table}": every declared column, in declaration order.
 std::string select_sql(const Table& table);
 
-// An insert of every declared column, in declaration order.
-std::string insert_sql(const Table& table);
+// An insert of `rows` rows with every declared column, in declaration order: the values of
+// the first row, then those of the second, and so on.
+std::string insert_sql(const Table& table, std::size_t rows = 1);
 
 // An update of the columns at `positions`, then the primary key as the last placeholder.
 std::string update_sql(const Table& table, const std::vector<std::size_t>& positions);

@@ -78,7 +78,7 @@ void SqliteConnection::fail(std::string_view what) const {
 }
 
 sqlite3_stmt* SqliteConnection::prepared(std::string_view sql) {
-  auto it = statements_.find(std::string(sql));
+  auto it = statements_.find(sql);
   if (it != statements_.end()) return it->second;
   if (statements_.size() >= MAX_CACHED_STATEMENTS) {
     for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);

@@ -38,7 +38,7 @@ class SqliteConnection final : public Connection {
 
   SqliteDialect dialect_;
   sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
 };
 
 }  // namespace market::db

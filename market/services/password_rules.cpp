@@ -24,7 +24,7 @@ bool only_decimal_digits(std::string_view text) {
 }
 
 void check_new_password(std::string_view password) {
-  const std::u32string chars = core::code_points(password);
+  const std::u32string chars = core::utf8::decode(password);
   const bool digits_only = only_decimal_digits(password);
   const bool letters_only = !chars.empty() && std::all_of(chars.begin(), chars.end(), is_letter);
   if (core::char_count(password) < 8 || digits_only || letters_only) {

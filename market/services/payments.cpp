@@ -56,7 +56,7 @@ struct Tendered {
 Tendered book_entries(Ctx& ctx, const db::Row& doc, const PaymentTerms& terms) {
   Tendered t;
   for (const PaymentEntry& entry : terms.entries) {
-    const std::int64_t amount = whole_number(entry.amount).value_or(0);
+    const std::int64_t amount = integer_or_none(entry.amount).value_or(0);
     if (amount <= 0) continue;
     const std::string method = method_of(entry);
     if (method == "veresiye") {

@@ -25,7 +25,7 @@ std::string method_label(std::string_view method);
 std::string_view method_account_kind(std::string_view method);
 
 // One payment entry of a request. `amount` is kept as sent and read as a whole number of
-// kuruş when it is booked (see whole_number in sales_input.hpp).
+// kuruş when it is booked (see integer_or_none in sales_input.hpp).
 struct PaymentEntry {
   std::string method;  // empty counts as `nakit`
   nlohmann::json amount;

@@ -90,7 +90,7 @@ std::int64_t kdv_share(std::int64_t kdv, std::int64_t d, std::int64_t total) {
 // keep their own amounts.
 void apply_doc_discount(Ctx& ctx, const SaleRequest& request, std::int64_t basket_extra,
                         LineSums& sums) {
-  std::int64_t d = whole_number(request.doc_discount).value_or(0);
+  std::int64_t d = integer_or_none(request.doc_discount).value_or(0);
   if (d != 0 && !ctx.perms.contains("sale.discount")) throw core::BizError("İndirim yetkiniz yok");
   d += basket_extra;
   if (d == 0) return;

@@ -8,7 +8,7 @@
 
 namespace market::services {
 
-std::optional<std::int64_t> whole_number(const nlohmann::json& value) {
+std::optional<std::int64_t> integer_or_none(const nlohmann::json& value) {
   if (value.is_null()) return std::nullopt;
   if (value.is_string() && core::trim(value.get_ref<const std::string&>()).empty()) {
     return std::nullopt;

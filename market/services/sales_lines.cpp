@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 
 std::int64_t charged_price(const SaleLine& line, std::int64_t list_price) {
-  return whole_number(line.price).value_or(list_price);
+  return integer_or_none(line.price).value_or(list_price);
 }
 
 void check_price(Ctx& ctx, const db::Row& product, std::int64_t price, std::int64_t list_price) {

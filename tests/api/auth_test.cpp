@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "market/api/guards.hpp"
+#include "market/config.hpp"
 #include "market/core/jwt.hpp"
 #include "market/core/security.hpp"
 #include "market/core/wall_clock.hpp"
@@ -10,6 +11,7 @@
 #include "market/services/auth.hpp"
 #include "tests/support/api_client.hpp"
 #include "tests/support/databases.hpp"
+#include "tests/support/rows.hpp"
 #include "tests/support/test_server.hpp"
 
 namespace market::api {
@@ -31,6 +33,12 @@ void context_route(app::Router& router) {
                      {"perms", ctx.perms}});
               },
               "test"});
+  router.add({"GET", "/api/test/reports", get_ctx(),
+              [](app::GuardedRequest& g) {
+                scope(g).ctx->need("reports.view");
+                return app::Reply::json({{"ok", true}});
+              },
+              "test"});
   router.add({"GET", "/api/test/admin", require_superadmin(),
               [](app::GuardedRequest&) {
                 return app::Reply::json({{"ok", true}});
@@ -48,15 +56,10 @@ void context_route(app::Router& router) {
 // Adds a user straight to the database and returns its id.
 std::string add_user(const std::string& org, const std::string& name, const std::string& role,
                      json extra = json::object()) {
-  db::Session session = db::SessionLocal();
-  db::RowPtr user = db::Row::create(db::models::users());
-  user->set("org_id", org);
-  user->set("name", name);
-  user->set("role", role);
-  for (const auto& [column, value] : extra.items()) user->set(column, db::Value(value));
-  session.add(user);
-  session.commit();
-  return user->id();
+  extra["org_id"] = org;
+  extra["name"] = name;
+  extra["role"] = role;
+  return test::insert_row(db::models::users(), extra);
 }
 
 void update_user(const std::string& id, const json& changes) {
@@ -229,6 +232,33 @@ TEST_F(ShopComputer, TheContextAlwaysCarriesTheComputersOrganisationAndBranch) {
   EXPECT_EQ(ctx.body["branch_id"], branch);
   EXPECT_EQ(ctx.body["perms"], json::array({"cash.manage", "party.manage", "reports.view",
                                             "sale.credit", "sale.make"}));
+}
+
+TEST_F(ShopComputer, AMissingPermissionIsRefusedWithItsLabelAndCode) {
+  const std::string cashier =
+      add_user(org, "Can", "cashier", {{"pin_hash", core::hash_password("5555")}});
+  const auto refused = api.get("/api/test/reports", pin_login(cashier, "5555"));
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.body,
+            json({{"detail", "Bu işlem için yetkiniz yok: Raporları görme"}, {"code", "yetki"}}));
+  EXPECT_EQ(api.get("/api/test/reports", pin_login(owner, "1234")).status, 200);
+}
+
+TEST_F(ShopComputer, ForgedTokensAndTokensOfAReplacedSecretAreRefused) {
+  const std::string token = pin_login(owner, "1234");
+  const std::string payload =
+      token.substr(token.find('.') + 1, token.rfind('.') - token.find('.') - 1);
+  const std::string unsigned_token = "eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0." + payload + ".";
+  std::string tampered = token;
+  tampered[tampered.size() - 2] = tampered[tampered.size() - 2] == 'A' ? 'B' : 'A';
+  for (const std::string& forged : {unsigned_token, tampered, std::string("not.a.token")}) {
+    const auto reply = api.get("/api/auth/me", forged);
+    EXPECT_EQ(reply.status, 401) << forged;
+    EXPECT_EQ(reply.body["detail"], "Oturum süresi doldu, yeniden giriş yapın");
+  }
+  EXPECT_EQ(api.get("/api/auth/me", token).status, 200);
+  settings().jwt_secret.replace("a-new-secret-for-every-session");
+  EXPECT_EQ(api.get("/api/auth/me", token).status, 401);
 }
 
 TEST_F(ShopComputer, ADeactivatedUsersValidTokenIsRefused) {

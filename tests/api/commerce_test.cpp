@@ -9,6 +9,7 @@
 #include "tests/support/api_client.hpp"
 #include "tests/support/databases.hpp"
 #include "tests/support/fake_rates_server.hpp"
+#include "tests/support/rows.hpp"
 #include "tests/support/test_server.hpp"
 
 namespace market::api {
@@ -61,14 +62,9 @@ class CommerceApi : public testing::TestWithParam<Backend> {
   }
 
   // Adds a row of the shop's organisation straight to the database; returns its id.
-  std::string add(const db::Table& table, const json& fields) {
-    db::Session session = db::SessionLocal();
-    db::RowPtr row = db::Row::create(table);
-    row->set("org_id", org);
-    for (const auto& [column, value] : fields.items()) row->set(column, db::Value(value));
-    session.add(row);
-    session.commit();
-    return row->id();
+  std::string add(const db::Table& table, json fields) {
+    fields["org_id"] = org;
+    return test::insert_row(table, fields);
   }
 
   std::int64_t price_of(const std::string& product, const std::string& field) {

@@ -1,5 +1,6 @@
 #include "tests/api/till_fixture.hpp"
 
+#include "market/core/jwt.hpp"
 #include "market/core/security.hpp"
 #include "market/core/wall_clock.hpp"
 #include "market/db/models/master.hpp"
@@ -14,10 +15,10 @@ namespace {
 
 using nlohmann::json;
 
-std::string pin_login(ApiClient& api, const std::string& user_id, const std::string& pin) {
-  const ApiReply reply = api.post("/api/auth/login", {{"user_id", user_id}, {"pin", pin}});
-  EXPECT_EQ(reply.status, 200) << reply.body;
-  return reply.body.value("token", "");
+// An access token as sign-in issues it, without the cost of checking a PIN.
+std::string token_of(const db::Row& user) {
+  return core::make_jwt(user.id(), user.text("org_id"), user.text("role"), std::nullopt,
+                        core::parola_izi(user.text("password_hash"), user.text("pin_hash")));
 }
 
 }  // namespace
@@ -36,7 +37,10 @@ void TillTest::SetUp() {
   ASSERT_EQ(setup.status, 200) << setup.body;
   org = setup.body["org_id"];
   branch = setup.body["branch_id"];
-  owner = pin_login(*api, setup.body["owner_id"], "1234");
+  {
+    db::Session session = db::SessionLocal();
+    owner = token_of(*session.get(db::models::users(), setup.body["owner_id"].get<std::string>()));
+  }
   cashier = sign_in("Can", "cashier");
   db::Session session = db::SessionLocal();
   services::Ctx ctx{session, org, branch, std::nullopt, "", "owner", {}};
@@ -86,11 +90,8 @@ void TillTest::receive(const db::Row& product, std::int64_t qty, const std::stri
 
 std::string TillTest::sign_in(const std::string& name, const std::string& role,
                               const json& extra_perms) {
-  const db::RowPtr user = add(db::models::users(), {{"name", name},
-                                                    {"role", role},
-                                                    {"extra_perms", extra_perms},
-                                                    {"pin_hash", core::hash_password("5678")}});
-  return pin_login(*api, user->id(), "5678");
+  return token_of(
+      *add(db::models::users(), {{"name", name}, {"role", role}, {"extra_perms", extra_perms}}));
 }
 
 void TillTest::set_branch_settings(const json& changes) {

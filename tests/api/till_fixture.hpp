@@ -17,7 +17,7 @@
 namespace market::test {
 
 // A shop computer on a fresh database of the parameter's backend, set up through its set-up
-// screen ("Tarım Market", owner Ayşe), with a cashier Can, both signed in. The wall clock
+// screen ("Tarım Market", owner Ayşe), with a cashier Can, both holding access tokens. The wall clock
 // starts at 2026-11-08 10:00 in Istanbul and moves only when told. Master data and stock
 // are written straight into the database; sales go through HTTP. The rates address points at
 // a closed local port.
@@ -41,7 +41,7 @@ class TillTest : public ::testing::TestWithParam<Backend> {
   // Goods received into the main warehouse.
   void receive(const db::Row& product, std::int64_t qty, const std::string& lot = "",
                const std::string& skt = "");
-  // A new user of `role` with `extra_perms`, signed in; returns the access token.
+  // A new user of `role` with `extra_perms` and an access token as sign-in gives it.
   std::string sign_in(const std::string& name, const std::string& role,
                       const nlohmann::json& extra_perms = nlohmann::json::array());
   // Merges `changes` into the branch's settings.

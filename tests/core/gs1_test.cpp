@@ -260,7 +260,7 @@ TEST(Gs1Parse, SurvivesRandomAndTruncatedScans) {
     if (record.is_gs1 && (record.raw.starts_with("01") || record.raw.starts_with("02"))) {
       for (const auto* field : {&record.serial, &record.lot}) {
         if (*field) {
-          EXPECT_LE(market::core::utf8::length(**field), 20u) << text;
+          EXPECT_LE(market::core::char_count(**field), 20u) << text;
         }
       }
     }

@@ -102,18 +102,13 @@ TEST(Utf8, valid_utf8_only_drops_exactly_the_malformed_bytes) {
   for (const auto& c : cases) EXPECT_EQ(valid_utf8_only(c.bytes), c.kept) << c.name;
 }
 
-}  // namespace
-}  // namespace market::core
-
-namespace utf8 = market::core::utf8;
-
 TEST(Utf8, WellFormedTextRoundTrips) {
   const std::string texts[] = {"", "abc", "şığüöçİ", "€", "😀", std::string("a\0b", 3)};
   for (const auto& text : texts) {
     EXPECT_EQ(utf8::encode(utf8::decode(text)), text);
   }
   EXPECT_EQ(utf8::decode("aş€😀"), U"aş€😀");
-  EXPECT_EQ(utf8::length("aş€😀"), 4u);
+  EXPECT_EQ(char_count("aş€😀"), 4u);
 }
 
 TEST(Utf8, EveryIllFormedByteBecomesOneReplacementCharacter) {
@@ -131,8 +126,8 @@ TEST(Utf8, EveryIllFormedByteBecomesOneReplacementCharacter) {
       {"\xe2\x82z", U"\uFFFD\uFFFDz"},                    // cut short by the next character
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(utf8::decode(c.bytes), c.expected) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(utf8::length(c.bytes), c.expected.size());
+    EXPECT_EQ(utf8::decode(c.bytes), c.expected) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(char_count(c.bytes), c.expected.size());
   }
 }
 
@@ -150,3 +145,6 @@ TEST(Utf8, WhiteSpaceIncludesUnicodeSpacesAndInformationSeparators) {
     EXPECT_FALSE(utf8::is_space(c)) << static_cast<unsigned>(c);
   }
 }
+
+}  // namespace
+}  // namespace market::core

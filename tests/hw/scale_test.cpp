@@ -15,7 +15,7 @@
 using namespace std::chrono_literals;
 namespace hw = market::hw;
 namespace scale = market::core::scale;
-using market::testing::PseudoTerminal;
+using market::test::PseudoTerminal;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "market/core/errors.hpp"
 #include "market/core/wall_clock.hpp"
 #include "market/db/kv.hpp"
@@ -231,6 +233,30 @@ TEST_P(ContextTest, AFailedOperationDrawsNoNumber) {
   next_doc_no(*ctx, "satis");
   session->rollback();
   EXPECT_EQ(next_doc_no(*ctx, "satis"), "STF0811202600001");
+}
+
+TEST_P(ContextTest, TwoSalesAtOnceNeverShareANumber) {
+  core::set_wall_clock([] { return std::int64_t{1'794'128'400'000}; });
+  constexpr int PER_THREAD = 20;
+  std::vector<std::string> numbers[2];
+  auto sell = [&](db::Database& database, std::vector<std::string>& out) {
+    for (int i = 0; i < PER_THREAD; ++i) {
+      db::Session s(database);
+      Ctx c{s, "org", "A", "u1", "Ayşe", "owner", {}};
+      out.push_back(next_doc_no(c, "satis"));
+      s.commit();
+    }
+  };
+  db::Database& database = postgres() ? cloud() : local();
+  std::thread first(sell, std::ref(database), std::ref(numbers[0]));
+  std::thread second(sell, std::ref(database), std::ref(numbers[1]));
+  first.join();
+  second.join();
+  std::set<std::string> all(numbers[0].begin(), numbers[0].end());
+  all.insert(numbers[1].begin(), numbers[1].end());
+  EXPECT_EQ(all.size(), 2u * PER_THREAD);
+  const std::string prefix = postgres() ? "WSTF08112026" : "STF08112026";
+  EXPECT_EQ(*all.rbegin(), prefix + "000" + std::to_string(2 * PER_THREAD));
 }
 
 TEST_P(ContextTest, CloudNumbersCarryALeadingW) {

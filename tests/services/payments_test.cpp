@@ -47,7 +47,7 @@ TEST(PaymentMethods, NameTheirLabelsAndTheAccountKindTheyBookInto) {
   }
 }
 
-class ApplyPayments : public test::ShopTest {
+class ApplyPayments : public test::ShopServiceTest {
  protected:
   db::RowPtr party(const json& fields = json::object()) {
     json all = {{"name", "Ali Çiftçi"}};

@@ -9,7 +9,7 @@ namespace {
 
 using nlohmann::json;
 
-TEST(WholeNumber, ReadsIntegersCutsFractionsAndTakesIntegerText) {
+TEST(IntegerOrNone, ReadsIntegersCutsFractionsAndTakesIntegerText) {
   const struct {
     json value;
     std::optional<std::int64_t> expected;
@@ -26,14 +26,14 @@ TEST(WholeNumber, ReadsIntegersCutsFractionsAndTakesIntegerText) {
       {"  ", std::nullopt},
       {9223372036854775807LL, 9223372036854775807LL},
   };
-  for (const auto& c : cases) EXPECT_EQ(whole_number(c.value), c.expected) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(integer_or_none(c.value), c.expected) << c.value;
 }
 
-TEST(WholeNumber, RefusesWhatIsNotAWholeNumber) {
+TEST(IntegerOrNone, RefusesWhatIsNotAIntegerOrNone) {
   for (const json& value :
        {json("12.5"), json("12,5"), json("abc"), json(true), json::array(), json::object(),
         json(18446744073709551615ULL), json(1e300), json("99999999999999999999")}) {
-    EXPECT_ANY_THROW(whole_number(value)) << value;
+    EXPECT_ANY_THROW(integer_or_none(value)) << value;
   }
 }
 

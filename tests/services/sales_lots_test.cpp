@@ -18,7 +18,7 @@ namespace {
 using nlohmann::json;
 using Allocations = std::vector<Allocation>;
 
-class AllocFefo : public test::ShopTest {
+class AllocFefo : public test::ShopServiceTest {
  protected:
   db::RowPtr product(const json& fields = json::object()) {
     json all = {{"name", "İlaç"}};

@@ -9,7 +9,7 @@
 
 namespace market::test {
 
-void ShopTest::SetUp() {
+void ShopServiceTest::SetUp() {
   DatabaseTest::SetUp();
   core::set_wall_clock([] { return NOV_8_2026; });
   session = std::make_unique<db::Session>(local());
@@ -23,23 +23,23 @@ void ShopTest::SetUp() {
   warehouse = services::default_warehouse(*ctx)->id();
 }
 
-void ShopTest::TearDown() {
+void ShopServiceTest::TearDown() {
   ctx.reset();
   session.reset();
   DatabaseTest::TearDown();
 }
 
-services::Ctx ShopTest::ctx_with(std::set<std::string> perms) {
+services::Ctx ShopServiceTest::ctx_with(std::set<std::string> perms) {
   return services::Ctx{*session, org, branch, "u-ayse", "Ayşe", "owner", std::move(perms)};
 }
 
-db::RowPtr ShopTest::add(const db::Table& table, const nlohmann::json& fields) {
+db::RowPtr ShopServiceTest::add(const db::Table& table, const nlohmann::json& fields) {
   db::RowPtr row = ctx->create(table, fields);
   session->commit();
   return row;
 }
 
-void ShopTest::receive(const std::string& product_id, std::int64_t qty, const std::string& lot,
+void ShopServiceTest::receive(const std::string& product_id, std::int64_t qty, const std::string& lot,
                        const std::string& skt) {
   add(db::models::stock_moves(), {{"product_id", product_id},
                                   {"warehouse_id", warehouse},
@@ -50,7 +50,7 @@ void ShopTest::receive(const std::string& product_id, std::int64_t qty, const st
                                   {"skt", skt}});
 }
 
-std::string ShopTest::account(const std::string& kind) {
+std::string ShopServiceTest::account(const std::string& kind) {
   return services::default_account(*ctx, kind)->id();
 }
 

@@ -17,7 +17,7 @@ namespace market::test {
 // A shop set up as the set-up screen makes it (organisation, branch, main warehouse, cash
 // drawer, bank and card accounts), with a session and a context of its owner for service
 // tests on both databases. The wall clock stands at 2026-11-08 10:00 in Istanbul.
-class ShopTest : public DatabaseTest {
+class ShopServiceTest : public DatabaseTest {
  protected:
   static constexpr std::int64_t NOV_8_2026 = 1794121200000;
 

@@ -28,4 +28,9 @@ ApiReply ApiClient::post(const std::string& path, const nlohmann::json& body,
                             "application/json"));
 }
 
+ApiReply ApiClient::del(const std::string& path, const std::string& token,
+                        httplib::Headers headers) const {
+  return read(client_->Delete(path.c_str(), with_token(std::move(headers), token)));
+}
+
 }  // namespace market::test

@@ -23,6 +23,8 @@ class ApiClient {
                httplib::Headers headers = {}) const;
   ApiReply post(const std::string& path, const nlohmann::json& body, const std::string& token = "",
                 httplib::Headers headers = {}) const;
+  ApiReply del(const std::string& path, const std::string& token = "",
+               httplib::Headers headers = {}) const;
 
  private:
   std::unique_ptr<httplib::Client> client_;

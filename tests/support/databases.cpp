@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "market/config.hpp"
 #include "market/core/random.hpp"
 #include "market/core/wall_clock.hpp"
 #include "market/db/migrate.hpp"
@@ -90,22 +91,34 @@ void DatabaseTest::SetUp() {
 
 void DatabaseTest::TearDown() {
   core::set_wall_clock({});
+  db::close_database();
   scratch_.reset();
 }
 
-void DatabaseTest::wait_for_lock_waiters(int count) {
+void DatabaseTest::use_as_process_database(bool cloud) {
+  Settings settings;
+  settings.mode = cloud ? "cloud" : "local";
+  settings.database_url = scratch_->url();
+  install_settings(std::move(settings));
+  db::close_database();
+}
+
+bool DatabaseTest::wait_for_lock_waiters(int count) {
   if (!postgres()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return;
+    return true;
   }
   db::Session probe(local());
   const char* waiting =
       "SELECT count(*) FROM pg_locks WHERE NOT granted AND locktype = 'advisory' AND database = "
       "(SELECT oid FROM pg_database WHERE datname = current_database())";
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (probe.scalar(waiting).as_int() < count) {
     probe.rollback();
+    if (std::chrono::steady_clock::now() > give_up) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  return true;
 }
 
 }  // namespace market::test

@@ -65,10 +65,14 @@ class DatabaseTest : public testing::TestWithParam<Backend> {
   db::Database& cloud() { return scratch_->open(true); }
   ScratchDatabase& scratch() { return *scratch_; }
 
-  // Waits until `count` transactions of this database wait for a lock. On PostgreSQL this
-  // is observed in pg_locks; SQLite cannot show it, so there it just gives the waiters a
-  // moment to reach their lock.
-  void wait_for_lock_waiters(int count);
+  // Makes this scratch database the process-wide one (`database()`, `SessionLocal`, ...)
+  // until the test ends.
+  void use_as_process_database(bool cloud = false);
+
+  // Waits until `count` transactions of this database wait for an advisory lock and tells
+  // whether they did within 30 s. On PostgreSQL this is observed in pg_locks; SQLite cannot
+  // show it, so there it only gives the waiters a moment to reach the write lock.
+  bool wait_for_lock_waiters(int count);
 
  private:
   bool migrated_;

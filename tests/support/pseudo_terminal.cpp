@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace market::testing {
+namespace market::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -97,4 +97,4 @@ PseudoTerminal::LineSettings PseudoTerminal::line_settings() const {
   return {static_cast<unsigned long>(::cfgetispeed(&mode)), raw && eight_n_one && no_flow};
 }
 
-}  // namespace market::testing
+}  // namespace market::test

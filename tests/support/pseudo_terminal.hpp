@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace market::testing {
+namespace market::test {
 
 // A pseudo-terminal pair standing in for a serial device: the test plays the device on the
 // master side, the code under test opens `device_path()` like any serial port. The pair
@@ -48,4 +48,4 @@ class PseudoTerminal {
   std::string device_path_;
 };
 
-}  // namespace market::testing
+}  // namespace market::test

@@ -1,10 +1,9 @@
-#include "bench/support/running_server.hpp"
-
-#include <unistd.h>
+#include "bench/running_server.hpp"
 
 #include <chrono>
-#include <string>
+#include <cstdlib>
 
+#include "market/config.hpp"
 #include "market/db/database.hpp"
 
 namespace market::bench {
@@ -14,9 +13,8 @@ std::filesystem::path fresh_folder() {
   return mkdtemp(pattern.data());
 }
 
-RunningServer::RunningServer(Environment env) : folder_(fresh_folder()) {
-  env.try_emplace("MARKET_DATA_DIR", folder_.string());
-  install_settings(load_settings(env));
+RunningServer::RunningServer() : folder_(fresh_folder()) {
+  install_settings(load_settings({{"MARKET_DATA_DIR", folder_.string()}}));
   db::close_database();
   app_ = app::build_application(settings());
   server_ = std::make_unique<app::HttpServer>(*app_);

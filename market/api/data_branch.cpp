@@ -1,0 +1,30 @@
+#include "market/api/data_branch.hpp"
+
+#include "market/api/guards.hpp"
+#include "market/services/branch.hpp"
+#include "market/services/master_data_audit.hpp"
+
+namespace market::api::data {
+namespace {
+
+app::Reply read(app::GuardedRequest& g) {
+  return app::Reply::json(services::read_branch(*scope(g).ctx));
+}
+
+app::Reply save(app::GuardedRequest& g) {
+  return app::Reply::json(services::save_branch(*scope(g).ctx, g.request.body()));
+}
+
+app::Reply audit(app::GuardedRequest& g) {
+  return app::Reply::json(services::audit_rows(*scope(g).ctx, g.request.query_int("limit", 300)));
+}
+
+}  // namespace
+
+void add_branch_routes(app::Router& router) {
+  router.add({"GET", "/api/branch", get_ctx(), read, "Şube bilgileri ve ayarları"});
+  router.add({"POST", "/api/branch", get_ctx(), save, "Şube bilgilerini ve ayarlarını kaydetme"});
+  router.add({"GET", "/api/audit", get_ctx(), audit, "İşlem günlüğü"});
+}
+
+}  // namespace market::api::data

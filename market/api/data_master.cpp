@@ -1,0 +1,70 @@
+#include "market/api/data_master.hpp"
+
+#include "market/api/guards.hpp"
+#include "market/core/errors.hpp"
+#include "market/services/master_data_delete.hpp"
+#include "market/services/master_data_read.hpp"
+#include "market/services/master_data_save.hpp"
+#include "market/services/master_data_tables.hpp"
+
+namespace market::api::data {
+namespace {
+
+const services::MasterTable* master_of(const app::ApiRequest& request) {
+  return services::find_master(request.path_param("table"));
+}
+
+// `get_ctx` for a known table only.
+app::Guard master_ctx() {
+  app::Guard inner = get_ctx();
+  return {inner.name, [check = inner.check](const app::ApiRequest& request) {
+            if (!master_of(request)) throw core::HttpError(404);
+            return check(request);
+          }};
+}
+
+services::Ctx& ctx_of(app::GuardedRequest& g) {
+  return *scope(g).ctx;
+}
+
+services::ListFilter list_filter(const app::ApiRequest& request) {
+  services::ListFilter f;
+  f.q = request.query("q").value_or("");
+  f.limit = request.query_int("limit", 500);
+  f.offset = request.query_int("offset", 0);
+  f.include_inactive = request.query_bool("include_inactive", false);
+  f.kind = request.query("kind").value_or("");
+  f.category_id = request.query("category_id").value_or("");
+  return f;
+}
+
+app::Reply list(app::GuardedRequest& g) {
+  return app::Reply::json(
+      services::list_records(ctx_of(g), *master_of(g.request), list_filter(g.request)));
+}
+
+app::Reply read(app::GuardedRequest& g) {
+  return app::Reply::json(
+      services::read_record(ctx_of(g), *master_of(g.request), g.request.path_param("id_")));
+}
+
+app::Reply save(app::GuardedRequest& g) {
+  return app::Reply::json(
+      services::save_record(ctx_of(g), *master_of(g.request), g.request.body()));
+}
+
+app::Reply remove(app::GuardedRequest& g) {
+  services::delete_record(ctx_of(g), *master_of(g.request), g.request.path_param("id_"));
+  return app::Reply::json({{"ok", true}});
+}
+
+}  // namespace
+
+void add_master_routes(app::Router& router) {
+  router.add({"GET", "/api/m/{table}", master_ctx(), list, "Ana kayıtların listesi"});
+  router.add({"GET", "/api/m/{table}/{id_}", master_ctx(), read, "Tek ana kayıt"});
+  router.add({"POST", "/api/m/{table}", master_ctx(), save, "Ana kayıt ekleme / güncelleme"});
+  router.add({"DELETE", "/api/m/{table}/{id_}", master_ctx(), remove, "Ana kayıt silme"});
+}
+
+}  // namespace market::api::data

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "market/app/router.hpp"
+
+namespace market::api::data {
+
+// `/api/users`: the organisation's users, and saving one.
+void add_user_routes(app::Router& router);
+
+}  // namespace market::api::data

@@ -1,0 +1,90 @@
+// Every call to the server goes through `api`: the access token and the chosen branch are
+// added, a refusal becomes an ApiError carrying the server's own text, and a refused token
+// ends the session.
+
+const TOKEN_KEY = 'market_token';
+const BRANCH_KEY = 'market_branch';
+
+export class ApiError extends Error {
+  constructor(status, detail, code = '') {
+    super(detail);
+    this.name = 'ApiError';
+    this.status = status;
+    this.detail = detail;
+    this.code = code;
+  }
+}
+
+let session_ended = () => {};
+let failure_seen = () => {};
+
+// `fn(detail)` runs when the server refuses the token of a signed-in call (401).
+export function on_session_end(fn) { session_ended = fn; }
+
+// `fn(error, method, path)` runs for failures that are faults rather than refusals: no
+// answer, a server failure (5xx) or a request the server could not read (422).
+export function on_failure(fn) { failure_seen = fn; }
+
+export const token = {
+  get: () => sessionStorage.getItem(TOKEN_KEY) || '',
+  set: (value) => sessionStorage.setItem(TOKEN_KEY, value),
+  clear: () => sessionStorage.removeItem(TOKEN_KEY),
+};
+
+export const branch = {
+  get: () => sessionStorage.getItem(BRANCH_KEY) || '',
+  set: (value) => sessionStorage.setItem(BRANCH_KEY, value),
+  clear: () => sessionStorage.removeItem(BRANCH_KEY),
+};
+
+// The 422 reply lists what was wrong; the person sees the messages joined.
+function detail_text(body, status) {
+  if (body && typeof body.detail === 'string') return body.detail;
+  if (body && Array.isArray(body.detail)) {
+    return body.detail.map((item) => item.msg || JSON.stringify(item)).join('; ');
+  }
+  return `Sunucu beklenmeyen bir yanıt verdi (${status}).`;
+}
+
+export async function api(method, path, body) {
+  const headers = {Accept: 'application/json'};
+  const bearer = token.get();
+  if (bearer) headers.Authorization = 'Bearer ' + bearer;
+  if (branch.get()) headers['X-Branch'] = branch.get();
+  const options = {method, headers};
+  if (body !== undefined) {
+    headers['Content-Type'] = 'application/json';
+    options.body = JSON.stringify(body);
+  }
+  let response;
+  try {
+    response = await fetch(path, options);
+  } catch (cause) {
+    const error = new ApiError(0, 'Sunucuya ulaşılamadı. Programın açık olduğunu kontrol edin.');
+    failure_seen(error, method, path, cause);
+    throw error;
+  }
+  const is_json = (response.headers.get('Content-Type') || '').includes('application/json');
+  const data = is_json ? await response.json() : await response.text();
+  if (response.ok) return data;
+  const error = new ApiError(
+      response.status, detail_text(is_json ? data : null, response.status),
+      (is_json && data && data.code) || '');
+  if (response.status === 401 && bearer) session_ended(error.detail);
+  if (response.status >= 500 || response.status === 422) failure_seen(error, method, path);
+  throw error;
+}
+
+export const get = (path) => api('GET', path);
+export const post = (path, body = {}) => api('POST', path, body);
+export const del = (path) => api('DELETE', path);
+
+// A query string from an object, leaving out empty values.
+export function query(params) {
+  const search = new URLSearchParams();
+  for (const [key, value] of Object.entries(params)) {
+    if (value !== '' && value !== undefined && value !== null) search.set(key, String(value));
+  }
+  const text = search.toString();
+  return text ? '?' + text : '';
+}

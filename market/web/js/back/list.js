@@ -1,0 +1,51 @@
+// A searchable list of records, the first screen of each back-office area.
+import {clear, debounce, h} from '../dom.js';
+
+// `columns`: [{label, value(row) → text or node, num}]; `load({q, include_inactive})`
+// resolves with the rows; `open(row)` shows one. `actions` are extra toolbar elements.
+export function list_view(
+    {columns, load, open, actions = [], inactive_toggle = false, row_class = () => ''}) {
+  const search = h('input', {type: 'search', placeholder: 'Ara…', 'aria-label': 'Ara'});
+  const inactive = h('input', {type: 'checkbox'});
+  const body = h('tbody');
+  const message = h('p', {class: 'error', role: 'alert'});
+  const refresh = async () => {
+    message.textContent = '';
+    let rows;
+    try {
+      rows = await load({q: search.value.trim(), include_inactive: inactive.checked});
+    } catch (error) {
+      if (error.name !== 'ApiError') throw error;
+      message.textContent = error.detail;
+      return;
+    }
+    clear(
+        body,
+        rows.length ?
+            rows.map(
+                (row) =>
+                    h('tr', {class: 'clickable ' + row_class(row), onclick: () => open(row)},
+                      columns.map(
+                          (column) =>
+                              h('td', {class: column.num ? 'num' : ''}, column.value(row))))) :
+            h('tr', {},
+              h('td', {colspan: String(columns.length), class: 'muted', text: 'Kayıt yok.'})));
+  };
+  search.addEventListener('input', debounce(refresh, 250));
+  inactive.addEventListener('change', refresh);
+  refresh();
+  const element = h(
+      'div', {class: 'stack'},
+      h('div', {class: 'toolbar'}, search,
+        inactive_toggle ?
+            h('label', {class: 'field check'}, inactive, h('span', {text: 'Pasifleri de göster'})) :
+            null,
+        h('span', {class: 'spacer'}), ...actions),
+      message,
+      h('table', {},
+        h('thead', {},
+          h('tr', {}, columns.map((c) => h('th', {class: c.num ? 'num' : '', text: c.label})))),
+        body));
+  setTimeout(() => search.focus(), 0);
+  return {element, refresh};
+}

@@ -1,0 +1,43 @@
+// The steps a person takes, shared by the tests.
+export const SHOP = {
+  name: 'Yıldız Market',
+  owner: 'Ayşe Yıldız',
+  pin: '2468'
+};
+
+export async function fill_setup(page, {name, owner, pin, pin_again = pin, email = ''}) {
+  await page.getByLabel('Dükkan adı').fill(name);
+  await page.getByLabel('Adınız soyadınız').fill(owner);
+  await page.getByLabel('PIN', {exact: true}).fill(pin);
+  await page.getByLabel('PIN (tekrar)').fill(pin_again);
+  await page.getByLabel('E-posta (isteğe bağlı)').fill(email);
+  await page.getByRole('button', {name: 'Kurulumu tamamla'}).click();
+}
+
+export async function set_up_shop(page, server, shop = SHOP) {
+  await page.goto(server.url);
+  await fill_setup(page, shop);
+  await page.getByRole('button', {name: shop.owner}).waitFor();
+}
+
+export async function sign_in_by_pin(page, name, pin) {
+  await page.getByRole('button', {name}).click();
+  await page.keyboard.type(pin);
+  await page.keyboard.press('Enter');
+}
+
+export async function session_token(page) {
+  return page.evaluate(() => sessionStorage.getItem('market_token'));
+}
+
+// Waits for a message shown as an alert with `text` in it.
+export function see_alert(page, text) {
+  return page.getByRole('alert').filter({hasText: text}).waitFor();
+}
+
+// Opens the payment from the till and pays `lira` in cash.
+export async function pay_cash(page, lira) {
+  await page.keyboard.press('F9');
+  await page.getByLabel('Alınan tutar').fill(lira);
+  await page.keyboard.press('Enter');
+}
