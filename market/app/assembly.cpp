@@ -5,6 +5,7 @@
 #include "market/api/local/scale.hpp"
 #include "market/api/local/setup.hpp"
 #include "market/api/local/ui_error.hpp"
+#include "market/api/ops.hpp"
 #include "market/api/scan.hpp"
 #include "market/api/system.hpp"
 #include "market/app/app.hpp"
@@ -39,6 +40,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::data::add_routes(router);
   api::scan::add_routes(router);
   api::codes::add_routes(router);
+  api::ops::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_scale_routes(router);
   api::local::add_ui_error_routes(router);

@@ -1,0 +1,349 @@
+// The till under load: POST /api/sales with five lot-tracked lines and a split payment with
+// change, from 1 and from 4 concurrent clients against the real server on SQLite; beside it,
+// the same rows written by hand-written statements in one transaction per sale on the same
+// disk, the floor of what any sale costs there. Each reports sales per second and the p50
+// and p99 latency in milliseconds.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/running_server.hpp"
+#include "market/core/local_time.hpp"
+#include "market/core/security.hpp"
+#include "market/db/database.hpp"
+#include "market/db/migrate.hpp"
+#include "market/db/models/master.hpp"
+#include "market/db/models/transactions.hpp"
+#include "market/db/row.hpp"
+#include "market/db/session.hpp"
+#include "market/db/sql.hpp"
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+namespace models = market::db::models;
+
+constexpr int LINES = 5;
+constexpr std::int64_t PRICE = 1250;
+
+// Latencies of every thread of one run, merged for the percentiles once all have finished.
+class Latencies {
+ public:
+  void start(int threads) {
+    std::lock_guard lock(mutex_);
+    all_.clear();
+    expected_ = threads;
+    arrived_ = 0;
+  }
+  void add(std::vector<double>&& mine) {
+    std::lock_guard lock(mutex_);
+    all_.insert(all_.end(), mine.begin(), mine.end());
+    ++arrived_;
+  }
+  // Thread 0: waits for the others' figures, then reports.
+  void report(benchmark::State& state) {
+    while (true) {
+      std::lock_guard lock(mutex_);
+      if (arrived_ == expected_) break;
+    }
+    std::sort(all_.begin(), all_.end());
+    const auto at = [&](double q) {
+      return all_.empty() ? 0.0 : all_[static_cast<std::size_t>(q * (all_.size() - 1))];
+    };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<double> all_;
+  int expected_ = 0;
+  int arrived_ = 0;
+};
+
+Latencies& latencies() {
+  static Latencies instance;
+  return instance;
+}
+
+double ms_since(Clock::time_point begin) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+// A shop on a fresh SQLite database with five lot-tracked products in stock, and its
+// owner signed in.
+class Shop {
+ public:
+  Shop() {
+    httplib::Client client("127.0.0.1", server_.port());
+    const auto setup = client.Post(
+        "/api/local/setup", json{{"name", "Yük"}, {"owner_name", "Ayşe"}, {"pin", "1234"}}.dump(),
+        "application/json");
+    if (!setup || setup->status != 200) throw std::runtime_error("set-up failed");
+    const json created = json::parse(setup->body);
+    const auto login = client.Post("/api/auth/login",
+                                   json{{"user_id", created["owner_id"]}, {"pin", "1234"}}.dump(),
+                                   "application/json");
+    if (!login || login->status != 200) throw std::runtime_error("sign-in failed");
+    token_ = json::parse(login->body)["token"];
+    stock_up(created["org_id"], created["branch_id"]);
+  }
+
+  int port() const { return server_.port(); }
+  const std::string& token() const { return token_; }
+
+  // Five lines, paid 1000 by card and the rest in cash with 500 change.
+  json sale() const {
+    json lines = json::array();
+    for (const std::string& id : products_) lines.push_back({{"product_id", id}, {"qty", 2}});
+    const std::int64_t total = LINES * 2 * PRICE;
+    return {{"lines", lines},
+            {"payments",
+             {{{"method", "kart"}, {"amount", 1000}},
+              {{"method", "nakit"}, {"amount", total - 1000 + 500}}}}};
+  }
+
+ private:
+  void stock_up(const std::string& org, const std::string& branch) {
+    market::db::Session session = market::db::SessionLocal();
+    const auto warehouse = session.query(models::warehouses()).where("org_id", org).first()->id();
+    for (int i = 0; i < LINES; ++i) {
+      auto product = market::db::Row::create(models::products());
+      product->set("org_id", org);
+      product->set("name", "Ürün " + std::to_string(i));
+      product->set("sale_price", PRICE);
+      product->set("buy_price", 900);
+      session.add(product);
+      products_.push_back(product->id());
+      for (const char* lot : {"A", "B"}) {
+        auto move = market::db::Row::create(models::stock_moves());
+        move->set("org_id", org);
+        move->set("branch_id", branch);
+        move->set("product_id", product->id());
+        move->set("warehouse_id", warehouse);
+        move->set("qty", std::int64_t{1'000'000'000});
+        move->set("kind", "alis");
+        move->set("lot", lot);
+        move->set("skt", std::string(lot) == "A" ? "2030-01-01" : "2031-01-01");
+        move->set("date", market::core::now_local());
+        session.add(move);
+      }
+    }
+    session.commit();
+  }
+
+  market::bench::RunningServer server_;
+  std::string token_;
+  std::vector<std::string> products_;
+};
+
+void BM_SaleOverHttp(benchmark::State& state) {
+  static Shop* shop = nullptr;
+  if (state.thread_index() == 0) {
+    shop = new Shop();
+    latencies().start(state.threads());
+  }
+  std::unique_ptr<httplib::Client> client;
+  std::string body;
+  httplib::Headers headers;
+  std::vector<double> mine;
+  for (auto _ : state) {
+    if (!client) {
+      client = std::make_unique<httplib::Client>("127.0.0.1", shop->port());
+      client->set_keep_alive(true);
+      client->set_tcp_nodelay(true);
+      body = shop->sale().dump();
+      headers = {{"Authorization", "Bearer " + shop->token()}};
+    }
+    const auto begin = Clock::now();
+    const auto reply = client->Post("/api/sales", headers, body, "application/json");
+    mine.push_back(ms_since(begin));
+    if (!reply || reply->status != 200) {
+      state.SkipWithError(reply ? reply->body.c_str() : "no reply");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  latencies().add(std::move(mine));
+  client.reset();
+  if (state.thread_index() == 0) {
+    latencies().report(state);
+    delete shop;
+    shop = nullptr;
+  }
+}
+BENCHMARK(BM_SaleOverHttp)->Threads(1)->Threads(4)->UseRealTime()->MinTime(5.0);
+
+// One SQLite connection with the server's pragmas and the sale's statements prepared once.
+class HandWritten {
+ public:
+  explicit HandWritten(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      throw std::runtime_error("cannot open the baseline database");
+    }
+    // The wait for the lock first, so that connections opened together do not fail.
+    for (const char* pragma : {"PRAGMA busy_timeout=30000", "PRAGMA journal_mode=WAL",
+                               "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+      exec(pragma);
+    }
+    for (const auto* table : {&models::documents(), &models::doc_lines(), &models::stock_moves(),
+                              &models::cash_moves(), &models::audit_log()}) {
+      inserts_.push_back(prepare(market::db::insert_sql(*table)));
+    }
+    counter_ = prepare(
+        "INSERT INTO kv(key, value) VALUES (?, '1') ON CONFLICT(key) DO UPDATE SET value = "
+        "CAST(CAST(value AS INTEGER) + 1 AS TEXT) RETURNING value");
+    seq_ = prepare("UPDATE seq_counter SET value = value + 15 WHERE name = 'main' RETURNING value");
+    clock_ = prepare(
+        "INSERT INTO kv(key, value) VALUES ('hlc_last', ?) ON CONFLICT(key) DO UPDATE SET value "
+        "= excluded.value");
+  }
+  ~HandWritten() {
+    for (sqlite3_stmt* s : inserts_) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {counter_, seq_, clock_}) sqlite3_finalize(s);
+    sqlite3_close(db_);
+  }
+
+  // The rows of one sale as the server writes them: the document, five lines with a stock
+  // movement each, the card payment, the cash payment and the change, the audit entry, the
+  // number counter, the change sequence and the last clock value.
+  void sale() {
+    exec("BEGIN IMMEDIATE");
+    step(counter_, {"docno:b:STF:08112026"});
+    step(seq_, {});
+    auto doc = row(models::documents(), {{"doc_type", "satis"},
+                                         {"no", "STF0811202600001"},
+                                         {"date", "2026-11-08T10:00:00"},
+                                         {"total", 12500}});
+    insert(0, *doc);
+    for (int i = 0; i < LINES; ++i) {
+      insert(1, *row(models::doc_lines(),
+                     {{"doc_id", doc->id()}, {"name", "Ürün"}, {"qty", 2000}, {"total", 2500}}));
+      insert(2, *row(models::stock_moves(), {{"product_id", "p"},
+                                             {"warehouse_id", "w"},
+                                             {"qty", -2000},
+                                             {"kind", "satis"},
+                                             {"lot", "A"},
+                                             {"date", "2026-11-08T10:00:00"}}));
+    }
+    for (std::int64_t amount : {1000, 12000, -500}) {
+      insert(3, *row(models::cash_moves(), {{"account_id", "k"},
+                                            {"amount", amount},
+                                            {"kind", "satis"},
+                                            {"date", "2026-11-08T10:00:00"}}));
+    }
+    insert(4, *row(models::audit_log(), {{"action", "satis"}, {"detail", "STF 125,00 ₺"}}));
+    step(clock_, {"1794121200000-0001-l0000000"});
+    exec("COMMIT");
+  }
+
+ private:
+  static std::shared_ptr<market::db::Row> row(const market::db::Table& table, const json& fields) {
+    auto r = market::db::Row::create(table);
+    r->set("org_id", "o");
+    r->set("branch_id", "b");
+    r->set("hlc", "1794121200000-0001-l0000000");
+    r->set("seq", std::int64_t{1});
+    for (const auto& [column, value] : fields.items()) r->set(column, market::db::Value(value));
+    return r;
+  }
+
+  void insert(std::size_t which, const market::db::Row& r) { step(inserts_[which], r.values()); }
+
+  void step(sqlite3_stmt* s, const std::vector<market::db::Value>& values) {
+    sqlite3_reset(s);
+    for (std::size_t i = 0; i < values.size(); ++i) bind(s, static_cast<int>(i + 1), values[i]);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+    }
+  }
+
+  static void bind(sqlite3_stmt* s, int at, const market::db::Value& v) {
+    using market::db::ValueKind;
+    switch (v.kind()) {
+      case ValueKind::null:
+        sqlite3_bind_null(s, at);
+        break;
+      case ValueKind::integer:
+        sqlite3_bind_int64(s, at, v.as_int());
+        break;
+      case ValueKind::floating:
+        sqlite3_bind_double(s, at, v.as_double());
+        break;
+      case ValueKind::boolean:
+        sqlite3_bind_int(s, at, v.as_bool() ? 1 : 0);
+        break;
+      case ValueKind::text:
+        sqlite3_bind_text(s, at, v.as_text().data(), static_cast<int>(v.as_text().size()),
+                          SQLITE_TRANSIENT);
+        break;
+      case ValueKind::json: {
+        const std::string text = v.as_json().dump();
+        sqlite3_bind_text(s, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+  }
+
+  sqlite3_stmt* prepare(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    return s;
+  }
+
+  void exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+  }
+
+  sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> inserts_;
+  sqlite3_stmt* counter_ = nullptr;
+  sqlite3_stmt* seq_ = nullptr;
+  sqlite3_stmt* clock_ = nullptr;
+};
+
+void BM_SaleByHandWrittenStatements(benchmark::State& state) {
+  static std::filesystem::path* folder = nullptr;
+  if (state.thread_index() == 0) {
+    folder = new std::filesystem::path(market::bench::fresh_folder());
+    market::db::Database schema("sqlite:///" + (*folder / "baseline.db").string(), false);
+    market::db::init_db(schema);
+    latencies().start(state.threads());
+  }
+  std::unique_ptr<HandWritten> db;
+  std::vector<double> mine;
+  for (auto _ : state) {
+    if (!db) db = std::make_unique<HandWritten>(*folder / "baseline.db");
+    const auto begin = Clock::now();
+    db->sale();
+    mine.push_back(ms_since(begin));
+  }
+  state.SetItemsProcessed(state.iterations());
+  latencies().add(std::move(mine));
+  db.reset();
+  if (state.thread_index() == 0) {
+    latencies().report(state);
+    std::filesystem::remove_all(*folder);
+    delete folder;
+    folder = nullptr;
+  }
+}
+BENCHMARK(BM_SaleByHandWrittenStatements)->Threads(1)->Threads(4)->UseRealTime()->MinTime(5.0);
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "market/services/sales.hpp"
+
+namespace market::api::ops {
+
+// The sale request in `body` (a JSON object). A field of the wrong JSON kind, and a line
+// without `product_id` or `qty`, throw core::ValidationError (422) naming every such field;
+// null counts as absent everywhere. Values are not judged here: whether a quantity, price or
+// amount reads as a number is the sale's business, in its own order.
+services::SaleRequest read_sale_request(const nlohmann::json& body);
+
+}  // namespace market::api::ops

@@ -1,0 +1,165 @@
+#include "market/services/sales.hpp"
+
+#include <map>
+
+#include "market/core/decimal.hpp"
+#include "market/core/errors.hpp"
+#include "market/core/local_time.hpp"
+#include "market/db/models/master.hpp"
+#include "market/db/models/transactions.hpp"
+#include "market/services/defaults.hpp"
+#include "market/services/doc_numbers.hpp"
+#include "market/services/fx_rates.hpp"
+#include "market/services/pricing_campaigns.hpp"
+#include "market/services/regulatory.hpp"
+#include "market/services/sales_doc.hpp"
+#include "market/services/sales_input.hpp"
+#include "market/services/sales_lines.hpp"
+#include "market/services/sales_serials.hpp"
+
+namespace market::services {
+namespace {
+
+using nlohmann::json;
+
+std::optional<std::string> given(const std::optional<std::string>& text) {
+  return text && !text->empty() ? text : std::nullopt;
+}
+
+// Every line's product in line order; a product on several lines is loaded once and listed
+// once in `distinct`.
+struct Products {
+  std::vector<db::RowPtr> per_line;
+  std::vector<db::RowPtr> distinct;
+};
+
+Products load_products(Ctx& ctx, const SaleRequest& request) {
+  Products out;
+  std::map<std::string, db::RowPtr> seen;
+  for (const SaleLine& line : request.lines) {
+    auto [it, fresh] = seen.try_emplace(line.product_id);
+    if (fresh) {
+      it->second = ctx.get(db::models::products(), line.product_id, "Ürün");
+      out.distinct.push_back(it->second);
+    }
+    out.per_line.push_back(it->second);
+  }
+  return out;
+}
+
+db::RowPtr create_document(Ctx& ctx, const SaleRequest& request, const db::Row& warehouse,
+                           const db::Row* party, const RegulatoryFields& regulatory,
+                           const SalePriceLists& lists) {
+  const std::optional<std::string> date = given(request.date);
+  json fields = {{"doc_type", "satis"},
+                 {"no", next_doc_no(ctx, "satis")},
+                 {"date", date ? *date : core::now_local()},
+                 {"party_id", party ? json(party->id()) : json()},
+                 {"party_name", party ? party->text("name") : "Perakende müşteri"},
+                 {"warehouse_id", warehouse.id()},
+                 {"user_id", ctx.user_id ? json(*ctx.user_id) : json()},
+                 {"user_name", ctx.user_name},
+                 {"price_list", lists.price_list},
+                 {"price_list_id", lists.price_list_id ? json(*lists.price_list_id) : json()},
+                 {"order_id", given(request.order_id) ? json(*request.order_id) : json()},
+                 {"invoice_kind", request.invoice_kind},
+                 {"note", request.note}};
+  fields.update(regulatory.columns());
+  return ctx.create(db::models::documents(), fields);
+}
+
+CampaignDiscounts campaigns_for(Ctx& ctx, const SaleRequest& request,
+                                const std::vector<PricedLine>& lines) {
+  if (request.no_campaign) return {std::vector<std::int64_t>(lines.size(), 0), 0, {}};
+  std::vector<BasketLine> basket;
+  for (const PricedLine& line : lines) {
+    basket.push_back({line.product.get(), line.qty, line.price, line.amounts.total});
+  }
+  return apply_campaigns(ctx, basket);
+}
+
+// round(kdv × d ÷ total), ties to the even neighbour, computed exactly.
+std::int64_t kdv_share(std::int64_t kdv, std::int64_t d, std::int64_t total) {
+  const auto product = core::Decimal::of(kdv) * core::Decimal::of(d);
+  if (total < 0)
+    return (product * core::Decimal::of(-1)).round_div(-total, core::Rounding::half_even);
+  return product.round_div(total, core::Rounding::half_even);
+}
+
+// The document discount, with the basket campaign's, taken off the totals only: the lines
+// keep their own amounts.
+void apply_doc_discount(Ctx& ctx, const SaleRequest& request, std::int64_t basket_extra,
+                        LineSums& sums) {
+  std::int64_t d = integer_or_none(request.doc_discount).value_or(0);
+  if (d != 0 && !ctx.perms.contains("sale.discount")) throw core::BizError("İndirim yetkiniz yok");
+  d += basket_extra;
+  if (d == 0) return;
+  d = std::min(d, sums.total);
+  sums.kdv = sums.total == 0 ? 0 : sums.kdv - kdv_share(sums.kdv, d, sums.total);
+  sums.total -= d;
+  sums.discount += d;
+}
+
+PaymentTerms terms_of(const SaleRequest& request, std::int64_t total) {
+  PaymentTerms terms{request.payments, request.due_date, request.installments};
+  if (terms.entries.empty()) terms.entries.push_back({"nakit", total, std::nullopt});
+  return terms;
+}
+
+}  // namespace
+
+json checkout(Ctx& ctx, const SaleRequest& request) {
+  ctx.need("sale.make");
+  if (request.lines.empty()) throw core::BizError("Sepet boş");
+  const SaleSettings settings = sale_settings(ctx);
+  const db::RowPtr warehouse =
+      given(request.warehouse_id) ? ctx.get(db::models::warehouses(), *request.warehouse_id, "Depo")
+                                  : default_warehouse(ctx);
+  const db::RowPtr party =
+      given(request.party_id) ? ctx.get(db::models::parties(), *request.party_id, "Cari") : nullptr;
+  if (party && party->boolean("blocked")) {
+    throw core::BizError(party->text("name") + " cari kartı satışa kapalı (bloke).");
+  }
+  const Products products = load_products(ctx, request);
+  const RegulatoryFields regulatory =
+      check_regulatory(products.distinct, request.regulatory, party.get(), settings);
+  const SalePriceLists lists =
+      choose_price_lists(ctx, request.price_list, request.price_list_id, party.get());
+  const db::RowPtr doc = create_document(ctx, request, *warehouse, party.get(), regulatory, lists);
+
+  std::vector<PricedLine> lines;
+  SaleSerials serials(ctx);
+  for (std::size_t i = 0; i < request.lines.size(); ++i) {
+    lines.push_back(
+        price_line(ctx, request.lines[i], products.per_line[i], lists, warehouse->id(), settings));
+    serials.take(*lines.back().product, lines.back().codes.serials);
+  }
+  const CampaignDiscounts campaigns = campaigns_for(ctx, request, lines);
+  doc->set("campaigns", json(campaigns.names));
+  LineSums sums;
+  std::vector<db::RowPtr> line_rows;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const WrittenLine line = write_line(ctx, *doc, lines[i], campaigns.line_extra[i],
+                                        static_cast<std::int64_t>(i), settings);
+    line_rows.push_back(line.row);
+    sums.gross += line.sums.gross;
+    sums.discount += line.sums.discount;
+    sums.kdv += line.sums.kdv;
+    sums.total += line.sums.total;
+  }
+  apply_doc_discount(ctx, request, campaigns.basket_extra, sums);
+  doc->set("gross", sums.gross);
+  doc->set("discount", sums.discount);
+  doc->set("kdv", sums.kdv);
+  doc->set("total", sums.total);
+
+  const BookedPayments booked =
+      apply_payments(ctx, *doc, party.get(), terms_of(request, sums.total),
+                     [&ctx](const std::string& code) { return rate(ctx, code); });
+  ctx.audit("satis", "documents", doc->id(),
+            doc->text("no") + " " + core::fmt_tl(sums.total) + " " + doc->text("party_name"));
+  ctx.db.commit();
+  return doc_record(ctx, *doc, line_rows, booked.cash_moves, booked.installments);
+}
+
+}  // namespace market::services

@@ -1,0 +1,57 @@
+#include "market/services/sales_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace market::services {
+namespace {
+
+using nlohmann::json;
+
+TEST(IntegerOrNone, ReadsIntegersCutsFractionsAndTakesIntegerText) {
+  const struct {
+    json value;
+    std::optional<std::int64_t> expected;
+  } cases[] = {
+      {1250, 1250},
+      {-3, -3},
+      {12.99, 12},
+      {-12.99, -12},
+      {" 1500 ", 1500},
+
+      {"-7", -7},
+      {nullptr, std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {9223372036854775807LL, 9223372036854775807LL},
+  };
+  for (const auto& c : cases) EXPECT_EQ(integer_or_none(c.value), c.expected) << c.value;
+}
+
+TEST(IntegerOrNone, RefusesWhatIsNotAIntegerOrNone) {
+  for (const json& value :
+       {json("12.5"), json("12,5"), json("abc"), json(true), json::array(), json::object(),
+        json(18446744073709551615ULL), json(1e300), json("99999999999999999999")}) {
+    EXPECT_ANY_THROW(integer_or_none(value)) << value;
+  }
+}
+
+TEST(UnitsText, WritesQuantitiesInTheShortestGeneralForm) {
+  const struct {
+    std::int64_t qty;
+    const char* text;
+  } cases[] = {{2000, "2"},
+               {1500, "1.5"},
+               {250, "0.25"},
+               {1, "0.001"},
+               {0, "0"},
+               {-1000, "-1"},
+               {1234567, "1234.57"},
+               {123456789, "123457"},
+               {1234567890, "1.23457e+06"}};
+  for (const auto& c : cases) EXPECT_EQ(units_text(c.qty), c.text) << c.qty;
+}
+
+}  // namespace
+}  // namespace market::services
