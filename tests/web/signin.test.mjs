@@ -146,6 +146,9 @@ describe('a shop computer that is set up', () => {
   it('also shows the refusal when the page is opened again with a refused token', async () => {
     await with_browser(server, async (page) => {
       await page.goto(server.url);
+      // The first start clears a missing token when it shows the sign-in; the refused token
+      // goes in only after that, or the start would clear it again.
+      await page.getByRole('button', {name: SHOP.owner}).waitFor();
       await page.evaluate(() => sessionStorage.setItem('market_token', 'bozuk.jeton.degeri'));
       await page.reload();
       await page.getByText('Oturum süresi doldu, yeniden giriş yapın').waitFor();
