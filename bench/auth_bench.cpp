@@ -3,32 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-#include <nlohmann/json.hpp>
-
-#include "bench/running_server.hpp"
+#include "bench/signed_in_shop.hpp"
 
 namespace {
 
-using market::bench::RunningServer;
-
-struct SignedInShop {
-  RunningServer server;
-  std::string owner;
-  std::string token;
-
-  SignedInShop() {
-    httplib::Client client("127.0.0.1", server.port());
-    const auto setup =
-        client.Post("/api/local/setup", R"({"name":"Bakkal","owner_name":"Ayşe","pin":"1234"})",
-                    "application/json");
-    owner = nlohmann::json::parse(setup->body)["owner_id"];
-    token = nlohmann::json::parse(
-        client.Post("/api/auth/login", login_body(), "application/json")->body)["token"];
-  }
-  std::string login_body() const {
-    return nlohmann::json({{"user_id", owner}, {"pin", "1234"}}).dump();
-  }
-};
+using market::bench::SignedInShop;
 
 SignedInShop& shop() {
   static SignedInShop* instance = new SignedInShop();

@@ -22,9 +22,9 @@ namespace {
 
 void write_with_session(db::Database& database, const std::vector<RowSpec>& sale) {
   db::Session s(database);
-  for (const RowSpec& spec : sale) {
-    db::RowPtr row = s.add(db::Row::create(*spec.table));
-    for (const auto& [column, value] : spec.fields) row->set(column, value);
+  for (const RowSpec& planned : sale) {
+    db::RowPtr row = s.add(db::Row::create(*planned.table));
+    for (const auto& [column, value] : planned.fields) row->set(column, value);
   }
   s.commit();
 }
@@ -39,17 +39,17 @@ struct Prepared {
 
 std::vector<Prepared> prepare_rows(const std::vector<RowSpec>& sale) {
   std::vector<Prepared> rows;
-  for (const RowSpec& spec : sale) {
-    Prepared p{spec.table, {}, 0, 0, 0, 0};
-    for (const db::Column& c : spec.table->columns()) p.values.push_back(c.initial());
-    for (const auto& [column, value] : spec.fields) {
-      p.values[spec.table->index_of(column)] = value;
+  for (const RowSpec& planned : sale) {
+    Prepared p{planned.table, {}, 0, 0, 0, 0};
+    for (const db::Column& c : planned.table->columns()) p.values.push_back(c.initial());
+    for (const auto& [column, value] : planned.fields) {
+      p.values[planned.table->index_of(column)] = value;
     }
-    p.values[spec.table->index_of("seq")] = 1;
-    p.id = spec.table->index_of("id");
-    p.hlc = spec.table->index_of("hlc");
-    p.created = spec.table->index_of("created_at");
-    p.updated = spec.table->index_of("updated_at");
+    p.values[planned.table->index_of("seq")] = 1;
+    p.id = planned.table->index_of("id");
+    p.hlc = planned.table->index_of("hlc");
+    p.created = planned.table->index_of("created_at");
+    p.updated = planned.table->index_of("updated_at");
     rows.push_back(std::move(p));
   }
   return rows;

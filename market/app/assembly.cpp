@@ -1,9 +1,12 @@
 #include "market/api/auth.hpp"
+#include "market/api/codes.hpp"
 #include "market/api/commerce.hpp"
 #include "market/api/data.hpp"
+#include "market/api/local/scale.hpp"
 #include "market/api/local/setup.hpp"
 #include "market/api/local/ui_error.hpp"
 #include "market/api/ops.hpp"
+#include "market/api/scan.hpp"
 #include "market/api/system.hpp"
 #include "market/app/app.hpp"
 #include "market/core/crash.hpp"
@@ -35,8 +38,11 @@ std::unique_ptr<App> build_application(Settings settings) {
   // Routers in their fixed order, then the health and description routes.
   api::auth::add_routes(router);
   api::data::add_routes(router);
+  api::scan::add_routes(router);
+  api::codes::add_routes(router);
   api::ops::add_routes(router);
   api::local::add_setup_routes(router);
+  api::local::add_scale_routes(router);
   api::local::add_ui_error_routes(router);
   api::commerce::add_routes(router);
   api::system::add_routes(router, s);

@@ -66,6 +66,9 @@ void init_db(Database& db) {
   const std::string_view lock = db.dialect().advisory_lock_sql();
   if (!lock.empty()) session.execute(lock, {Value("market_init_db")});
   migrate(session, models::all_tables());
+  // Without statistics SQLite may walk the organisation index, which holds every row of a
+  // shop, instead of a selective one such as a barcode's; PostgreSQL keeps its own.
+  if (!db.dialect().is_postgres()) session.execute("ANALYZE");
   session.commit();
 }
 

@@ -7,6 +7,7 @@
 
 #include "market/db/models/transactions.hpp"
 #include "market/services/defaults.hpp"
+#include "market/services/lots_json.hpp"
 #include "market/services/master_data_costs.hpp"
 #include "market/services/movement_sums.hpp"
 
@@ -78,12 +79,6 @@ class Additions {
   std::string_view name_;
   Sums stock_, reserved_, incoming_, balance_;
 };
-
-nlohmann::json lots_json(const std::vector<Lot>& lots) {
-  nlohmann::json out = nlohmann::json::array();
-  for (const Lot& l : lots) out.push_back({{"lot", l.lot}, {"skt", l.skt}, {"qty", l.qty}});
-  return out;
-}
 
 nlohmann::json latest_moves(Ctx& ctx, const std::string& product_id) {
   nlohmann::json out = nlohmann::json::array();

@@ -11,47 +11,15 @@
 #include <vector>
 
 #include "market/core/errors.hpp"
+#include "tests/support/datamatrix_reader.hpp"
 
 namespace dm = market::core::datamatrix;
 
 namespace {
 
-// A grey-scale picture, 0 black and 255 white, for the independent decoder.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-
-  Picture(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 255) {}
-  void blacken(int x, int y) { pixels[static_cast<std::size_t>(y * width + x)] = 0; }
-};
-
-// What ZXing reads from the picture, as raw bytes; "" when it finds no DataMatrix.
-std::string decode(const Picture& picture) {
-  ZXing::DecodeHints hints;
-  hints.setFormats(ZXing::BarcodeFormat::DataMatrix);
-  const ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height,
-                              ZXing::ImageFormat::Lum);
-  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-  if (!result.isValid()) return "";
-  return std::string(result.bytes().begin(), result.bytes().end());
-}
-
-// Paints the SVG's path segments (each one square) onto a picture of the SVG's size.
-Picture picture_of_svg(const std::string& svg) {
-  std::smatch size;
-  EXPECT_TRUE(std::regex_search(svg, size, std::regex(R"re(width="(\d+)" height="(\d+)")re")));
-  Picture picture(std::stoi(size[1]), std::stoi(size[2]));
-  const std::regex segment(R"(M(\d+) (\d+)h(\d+)v\3h-\3z)");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), segment);
-       it != std::sregex_iterator(); ++it) {
-    const int x0 = std::stoi((*it)[1]), y0 = std::stoi((*it)[2]), m = std::stoi((*it)[3]);
-    for (int y = y0; y < y0 + m; ++y) {
-      for (int x = x0; x < x0 + m; ++x) picture.blacken(x, y);
-    }
-  }
-  return picture;
-}
+using market::test::decode;
+using market::test::Picture;
+using market::test::picture_of_svg;
 
 int little_endian(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8;

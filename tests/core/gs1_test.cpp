@@ -14,7 +14,7 @@ namespace {
 
 const std::string GS = "\x1d";
 
-// The element string of the spec-style example: GTIN, serial, expiry and lot.
+// The element string of the documented example: GTIN, serial, expiry and lot.
 const std::string GTIN = "0108690000000017";
 
 json parsed(const std::string& scan) {

@@ -1,0 +1,29 @@
+#include "market/api/codes.hpp"
+
+#include "market/api/guards.hpp"
+#include "market/api/required_query.hpp"
+#include "market/core/datamatrix.hpp"
+#include "market/services/new_barcode.hpp"
+
+namespace market::api::codes {
+namespace {
+
+app::Reply datamatrix_svg(app::GuardedRequest& g) {
+  const std::string d = required_query(g.request, "d");
+  const auto m = g.request.query_int("m", core::datamatrix::DM_SVG_DEFAULT_MODULE);
+  return app::Reply::text(core::datamatrix::dm_svg(d, m), "image/svg+xml");
+}
+
+app::Reply new_ean(app::GuardedRequest& g) {
+  return app::Reply::json({{"barcode", services::new_barcode(*scope(g).ctx)}});
+}
+
+}  // namespace
+
+void add_routes(app::Router& router) {
+  router.add({"GET", "/api/codes/dm.svg", app::Guard::none(), datamatrix_svg,
+              "DataMatrix karekod görseli (SVG)"});
+  router.add({"GET", "/api/codes/new-ean", get_ctx(), new_ean, "Yeni dükkan içi EAN-13 barkod"});
+}
+
+}  // namespace market::api::codes

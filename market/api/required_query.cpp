@@ -1,0 +1,16 @@
+#include "market/api/required_query.hpp"
+
+#include "market/core/errors.hpp"
+
+namespace market::api {
+
+std::string required_query(const app::ApiRequest& request, const std::string& name) {
+  auto value = request.query(name);
+  if (!value) {
+    throw core::ValidationError(nlohmann::json::array(
+        {app::validation_problem("query", name, "Bu alan zorunludur", "value_error.missing")}));
+  }
+  return std::move(*value);
+}
+
+}  // namespace market::api

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "market/app/router.hpp"
+
+namespace market::api::scan {
+
+// GET /api/scan: the product a scanned code names, with its stock and lots, for any
+// signed-in user.
+void add_routes(app::Router& router);
+
+}  // namespace market::api::scan
