@@ -68,6 +68,40 @@ db::RowPtr create_document(Ctx& ctx, const SaleRequest& request, const db::Row& 
   return ctx.create(db::models::documents(), fields);
 }
 
+// Prices and checks every line, in request order, before anything of them is written.
+std::vector<PricedLine> price_lines(Ctx& ctx, const SaleRequest& request, const Products& products,
+                                    const SalePriceLists& lists, const std::string& warehouse_id,
+                                    const SaleSettings& settings) {
+  std::vector<PricedLine> lines;
+  SaleSerials serials(ctx);
+  for (std::size_t i = 0; i < request.lines.size(); ++i) {
+    lines.push_back(
+        price_line(ctx, request.lines[i], products.per_line[i], lists, warehouse_id, settings));
+    serials.take(*lines.back().product, lines.back().codes.serials);
+  }
+  return lines;
+}
+
+struct WrittenLines {
+  std::vector<db::RowPtr> rows;
+  LineSums sums;
+};
+
+WrittenLines write_lines(Ctx& ctx, const db::Row& doc, const std::vector<PricedLine>& lines,
+                         const CampaignDiscounts& campaigns, const SaleSettings& settings) {
+  WrittenLines out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const WrittenLine line = write_line(ctx, doc, lines[i], campaigns.line_extra[i],
+                                        static_cast<std::int64_t>(i), settings);
+    out.rows.push_back(line.row);
+    out.sums.gross += line.sums.gross;
+    out.sums.discount += line.sums.discount;
+    out.sums.kdv += line.sums.kdv;
+    out.sums.total += line.sums.total;
+  }
+  return out;
+}
+
 CampaignDiscounts campaigns_for(Ctx& ctx, const SaleRequest& request,
                                 const std::vector<PricedLine>& lines) {
   if (request.no_campaign) return {std::vector<std::int64_t>(lines.size(), 0), 0, {}};
@@ -127,26 +161,12 @@ json checkout(Ctx& ctx, const SaleRequest& request) {
       choose_price_lists(ctx, request.price_list, request.price_list_id, party.get());
   const db::RowPtr doc = create_document(ctx, request, *warehouse, party.get(), regulatory, lists);
 
-  std::vector<PricedLine> lines;
-  SaleSerials serials(ctx);
-  for (std::size_t i = 0; i < request.lines.size(); ++i) {
-    lines.push_back(
-        price_line(ctx, request.lines[i], products.per_line[i], lists, warehouse->id(), settings));
-    serials.take(*lines.back().product, lines.back().codes.serials);
-  }
+  const std::vector<PricedLine> lines =
+      price_lines(ctx, request, products, lists, warehouse->id(), settings);
   const CampaignDiscounts campaigns = campaigns_for(ctx, request, lines);
   doc->set("campaigns", json(campaigns.names));
-  LineSums sums;
-  std::vector<db::RowPtr> line_rows;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const WrittenLine line = write_line(ctx, *doc, lines[i], campaigns.line_extra[i],
-                                        static_cast<std::int64_t>(i), settings);
-    line_rows.push_back(line.row);
-    sums.gross += line.sums.gross;
-    sums.discount += line.sums.discount;
-    sums.kdv += line.sums.kdv;
-    sums.total += line.sums.total;
-  }
+  WrittenLines written = write_lines(ctx, *doc, lines, campaigns, settings);
+  LineSums& sums = written.sums;
   apply_doc_discount(ctx, request, campaigns.basket_extra, sums);
   doc->set("gross", sums.gross);
   doc->set("discount", sums.discount);
@@ -159,7 +179,7 @@ json checkout(Ctx& ctx, const SaleRequest& request) {
   ctx.audit("satis", "documents", doc->id(),
             doc->text("no") + " " + core::fmt_tl(sums.total) + " " + doc->text("party_name"));
   ctx.db.commit();
-  return doc_record(ctx, *doc, line_rows, booked.cash_moves, booked.installments);
+  return doc_record(ctx, *doc, written.rows, booked.cash_moves, booked.installments);
 }
 
 }  // namespace market::services

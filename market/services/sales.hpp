@@ -45,23 +45,24 @@ struct SaleRequest {
 };
 
 // Makes the sale and commits it; returns the new document's full record (as `doc_full`
-// gives it, built from the rows just written).
+// gives it, built from the rows just written). `order_id` is stored on the document; the
+// delivered quantities of that order are not recorded here.
 //
 // Order of checks (each a core::BizError; nothing is stored unless the sale completes, and a
 // refused sale draws no document number): `sale.make`; "Sepet boş"; the warehouse ("Depo
 // bulunamadı") or the default one; the party ("Cari bulunamadı") and "{name} cari kartı
 // satışa kapalı (bloke)."; every product ("Ürün bulunamadı"); the regulatory rules; a price
-// list other than the party's own needs `sale.discount`; then line by line: a quantity not
-// above 0, a negative price, a price below the list price without `sale.discount`, a price
-// above the label price, a line discount without `sale.discount`, stock short of the line
-// unless the branch allows negative stock (code "stok"; every line is compared with the stock
-// before the sale), the scanned codes, and a serial number already
-// sold (earlier in this sale or by a sale not taken back); the lot rules; a document discount
-// without `sale.discount`; the payment rules.
+// level or list other than the party's own needs `sale.discount`; then line by line: a
+// quantity not above 0, a negative price, a price below the list price without
+// `sale.discount`, a price above the label price, a line discount without `sale.discount`,
+// stock short of the line unless the branch allows negative stock (code "stok"), the
+// scanned codes, and a serial number already sold (on an earlier line, or by a sale that was
+// not taken back); the lot rules; a document discount without `sale.discount`; the payment
+// rules.
 //
-// Lots are allocated against the stock before the sale: the session's writes stay queued
-// until the commit, so a second line of a product sees what the first saw. Every reply masks
-// the lines' `cost` for users without `price.view_cost`.
+// Every line is checked and allocated against the stock before the sale: the session's
+// writes stay queued until the commit, so a second line of a product sees what the first
+// saw. Every reply masks the lines' `cost` for users without `price.view_cost`.
 nlohmann::json checkout(Ctx& ctx, const SaleRequest& request);
 
 }  // namespace market::services
