@@ -39,8 +39,8 @@ db::RowPtr ShopServiceTest::add(const db::Table& table, const nlohmann::json& fi
   return row;
 }
 
-void ShopServiceTest::receive(const std::string& product_id, std::int64_t qty, const std::string& lot,
-                       const std::string& skt) {
+void ShopServiceTest::receive(const std::string& product_id, std::int64_t qty,
+                              const std::string& lot, const std::string& skt) {
   add(db::models::stock_moves(), {{"product_id", product_id},
                                   {"warehouse_id", warehouse},
                                   {"qty", qty},
