@@ -20,8 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/running_server.hpp"
+#include "bench/signed_in_shop.hpp"
 #include "market/core/local_time.hpp"
-#include "market/core/security.hpp"
 #include "market/db/database.hpp"
 #include "market/db/migrate.hpp"
 #include "market/db/models/master.hpp"
@@ -65,6 +65,7 @@ class Latencies {
     };
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = all_.empty() ? 0.0 : all_.back();
   }
 
  private:
@@ -87,23 +88,10 @@ double ms_since(Clock::time_point begin) {
 // owner signed in.
 class Shop {
  public:
-  Shop() {
-    httplib::Client client("127.0.0.1", server_.port());
-    const auto setup = client.Post(
-        "/api/local/setup", json{{"name", "Yük"}, {"owner_name", "Ayşe"}, {"pin", "1234"}}.dump(),
-        "application/json");
-    if (!setup || setup->status != 200) throw std::runtime_error("set-up failed");
-    const json created = json::parse(setup->body);
-    const auto login = client.Post("/api/auth/login",
-                                   json{{"user_id", created["owner_id"]}, {"pin", "1234"}}.dump(),
-                                   "application/json");
-    if (!login || login->status != 200) throw std::runtime_error("sign-in failed");
-    token_ = json::parse(login->body)["token"];
-    stock_up(created["org_id"], created["branch_id"]);
-  }
+  Shop() { stock_up(shop_.org); }
 
-  int port() const { return server_.port(); }
-  const std::string& token() const { return token_; }
+  int port() const { return shop_.server.port(); }
+  const std::string& token() const { return shop_.token; }
 
   // Five lines, paid 1000 by card and the rest in cash with 500 change.
   json sale() const {
@@ -117,9 +105,11 @@ class Shop {
   }
 
  private:
-  void stock_up(const std::string& org, const std::string& branch) {
+  void stock_up(const std::string& org) {
     market::db::Session session = market::db::SessionLocal();
-    const auto warehouse = session.query(models::warehouses()).where("org_id", org).first()->id();
+    const auto main = session.query(models::warehouses()).where("org_id", org).first();
+    const std::string warehouse = main->id();
+    const std::string branch = main->text("branch_id");
     for (int i = 0; i < LINES; ++i) {
       auto product = market::db::Row::create(models::products());
       product->set("org_id", org);
@@ -145,8 +135,7 @@ class Shop {
     session.commit();
   }
 
-  market::bench::RunningServer server_;
-  std::string token_;
+  market::bench::SignedInShop shop_;
   std::vector<std::string> products_;
 };
 
@@ -165,6 +154,8 @@ void BM_SaleOverHttp(benchmark::State& state) {
       client = std::make_unique<httplib::Client>("127.0.0.1", shop->port());
       client->set_keep_alive(true);
       client->set_tcp_nodelay(true);
+      // A sale waiting for SQLite's writer lock may take long; it is measured, not dropped.
+      client->set_read_timeout(60);
       body = shop->sale().dump();
       headers = {{"Authorization", "Bearer " + shop->token()}};
     }

@@ -60,6 +60,39 @@ TEST_P(Checkout, ASaleTakesTheLotThatExpiresFirst) {
   EXPECT_EQ(stock(*drug), 2000);
 }
 
+TEST_P(Checkout, AClientDateStaysOnEveryMovementWhileTheNumberTakesToday) {
+  const db::RowPtr seed = product("Tohum", 2500, {{"track_lot", false}});
+  receive(*seed, 10000);
+  const db::RowPtr ali = party("Ali");
+  const auto reply = sell({{"lines", {line(*seed, 2)}},
+                           {"party_id", ali->id()},
+                           {"date", "2026-10-01T09:30:00"},
+                           {"invoice_kind", "fatura"},
+                           {"note", "Kooperatif"},
+                           {"payments", {{{"method", "nakit"}, {"amount", 6000}}}}});
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const json& doc = reply.body;
+  EXPECT_EQ(doc["no"], FIRST_NO);
+  EXPECT_EQ(doc["date"], "2026-10-01T09:30:00");
+  EXPECT_EQ(doc["invoice_kind"], "fatura");
+  EXPECT_EQ(doc["note"], "Kooperatif");
+  EXPECT_EQ(doc["party_name"], "Ali");
+  for (const json& payment : doc["payments"]) EXPECT_EQ(payment["date"], "2026-10-01T09:30:00");
+  for (const auto* table : {&models::stock_moves(), &models::ledger()}) {
+    for (const json& row : rows_of(*table, doc["id"])) {
+      EXPECT_EQ(row["date"], "2026-10-01T09:30:00") << table->name();
+    }
+  }
+  db::Session session = db::SessionLocal();
+  const auto audit =
+      session.query(models::audit_log()).where("entity_id", doc["id"].get<std::string>()).all();
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0]->text("action"), "satis");
+  EXPECT_EQ(audit[0]->text("entity"), "documents");
+  EXPECT_EQ(audit[0]->text("detail"), std::string(FIRST_NO) + " 50,00 ₺ Ali");
+  EXPECT_EQ(audit[0]->text("user_name"), "Ayşe");
+}
+
 TEST_P(Checkout, ExpiredLotsAreNotSoldAndARefusedSaleLeavesNoTrace) {
   const db::RowPtr drug = product("Fungisit", 25000);
   receive(*drug, 4000, "OLD", "2026-11-01");
@@ -139,6 +172,7 @@ TEST_P(Checkout, ADocumentDiscountTakesItsVatShareRoundedHalfToEven) {
 TEST_P(Checkout, TheLinePricingRulesInTheirOrder) {
   const db::RowPtr seed = product("Tohum", 1000, {{"label_price", 1500}, {"track_lot", false}});
   const db::RowPtr blocked = party("Borçlu", {{"blocked", true}});
+  const db::RowPtr dealers = add(models::price_lists(), {{"name", "Bayi"}, {"percent", -20}});
   set_branch_settings({{"eksi_stok", true}});
   const struct {
     const char* rule;
@@ -203,6 +237,12 @@ TEST_P(Checkout, TheLinePricingRulesInTheirOrder) {
        403,
        "Bu işlem için yetkiniz yok: İndirim uygulama",
        "yetki"},
+      {"a named price list other than the customer's without the discount right",
+       {{"lines", {line(*seed, 1)}}, {"price_list_id", dealers->id()}},
+       "cashier",
+       403,
+       "Bu işlem için yetkiniz yok: İndirim uygulama",
+       "yetki"},
       {"no sale right",
        {{"lines", {line(*seed, 1)}}},
        "nobody",
@@ -231,6 +271,18 @@ TEST_P(Checkout, TheLinePricingRulesInTheirOrder) {
   EXPECT_EQ(given.body["lines"][0]["total"], 2160);
   EXPECT_EQ(given.body["lines"][0]["cost"], 0);
   EXPECT_EQ(given.body["no"], "STF0811202600002");
+
+  const auto listed_for_owner =
+      sell({{"lines", {line(*seed, 1)}}, {"price_list_id", dealers->id()}});
+  ASSERT_EQ(listed_for_owner.status, 200) << listed_for_owner.body;
+  EXPECT_EQ(listed_for_owner.body["lines"][0]["price"], 800);
+  const db::RowPtr dealer = party("Bayi Ahmet", {{"price_list_id", dealers->id()}});
+  const auto own_list = sell(
+      {{"lines", {line(*seed, 1)}}, {"party_id", dealer->id()}, {"price_list_id", dealers->id()}},
+      cashier);
+  ASSERT_EQ(own_list.status, 200) << own_list.body;
+  EXPECT_EQ(own_list.body["price_list_id"], dealers->id());
+  EXPECT_EQ(own_list.body["lines"][0]["price"], 800);
 }
 
 MARKET_BOTH_DATABASES(Checkout);

@@ -6,7 +6,7 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/movement_sums.hpp"
-#include "tests/services/shop_fixture.hpp"
+#include "tests/services/shop_service_fixture.hpp"
 
 namespace market::services {
 namespace {

@@ -5,7 +5,7 @@
 #include "market/core/errors.hpp"
 #include "market/db/models/master.hpp"
 #include "market/services/movement_sums.hpp"
-#include "tests/services/shop_fixture.hpp"
+#include "tests/services/shop_service_fixture.hpp"
 
 namespace market::services {
 

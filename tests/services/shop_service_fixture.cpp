@@ -1,4 +1,4 @@
-#include "tests/services/shop_fixture.hpp"
+#include "tests/services/shop_service_fixture.hpp"
 
 #include "market/core/perms.hpp"
 #include "market/core/wall_clock.hpp"
