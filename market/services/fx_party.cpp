@@ -1,10 +1,8 @@
 #include "market/services/fx_party.hpp"
 
-#include <cmath>
-#include <stdexcept>
-
 #include <fmt/format.h>
 
+#include "market/core/decimal.hpp"
 #include "market/core/errors.hpp"
 #include "market/core/local_time.hpp"
 #include "market/db/models/master.hpp"
@@ -18,13 +16,11 @@ namespace {
 
 using db::quote_ident;
 
-// `amount` × `rate` to the nearest integer, ties to even, as floating point gives it.
+// `amount` × `rate` to the nearest integer, ties to even, in exact decimal arithmetic (the
+// rate read through its shortest text), so no kuruş depends on binary rounding.
 std::int64_t at_rate(std::int64_t amount, double rate) {
-  const double value = std::nearbyint(static_cast<double>(amount) * rate);
-  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) {
-    throw std::overflow_error("amount at rate out of range");
-  }
-  return static_cast<std::int64_t>(value);
+  return (core::Decimal::of(amount) * core::Decimal::of_double(rate))
+      .round(core::Rounding::half_even);
 }
 
 }  // namespace
