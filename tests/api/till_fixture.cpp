@@ -9,6 +9,7 @@
 #include "market/db/session.hpp"
 #include "market/services/context.hpp"
 #include "market/services/defaults.hpp"
+#include "tests/support/rows.hpp"
 
 namespace market::test {
 namespace {
@@ -79,13 +80,7 @@ db::RowPtr TillTest::party(const std::string& name, const json& fields) {
 
 void TillTest::receive(const db::Row& product, std::int64_t qty, const std::string& lot,
                        const std::string& skt) {
-  add(db::models::stock_moves(), {{"product_id", product.id()},
-                                  {"warehouse_id", warehouse},
-                                  {"qty", qty},
-                                  {"kind", "alis"},
-                                  {"date", "2026-11-01T09:00:00"},
-                                  {"lot", lot},
-                                  {"skt", skt}});
+  add(db::models::stock_moves(), test::receipt_fields(product.id(), warehouse, qty, lot, skt));
 }
 
 std::string TillTest::sign_in(const std::string& name, const std::string& role,

@@ -6,6 +6,7 @@
 #include "market/db/models/transactions.hpp"
 #include "market/services/defaults.hpp"
 #include "market/services/setup.hpp"
+#include "tests/support/rows.hpp"
 
 namespace market::test {
 
@@ -41,13 +42,7 @@ db::RowPtr ShopServiceTest::add(const db::Table& table, const nlohmann::json& fi
 
 void ShopServiceTest::receive(const std::string& product_id, std::int64_t qty,
                               const std::string& lot, const std::string& skt) {
-  add(db::models::stock_moves(), {{"product_id", product_id},
-                                  {"warehouse_id", warehouse},
-                                  {"qty", qty},
-                                  {"kind", "alis"},
-                                  {"date", "2026-11-01T09:00:00"},
-                                  {"lot", lot},
-                                  {"skt", skt}});
+  add(db::models::stock_moves(), test::receipt_fields(product_id, warehouse, qty, lot, skt));
 }
 
 std::string ShopServiceTest::account(const std::string& kind) {

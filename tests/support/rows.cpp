@@ -14,4 +14,15 @@ std::string insert_row(const db::Table& table, const nlohmann::json& fields) {
   return row->id();
 }
 
+nlohmann::json receipt_fields(const std::string& product_id, const std::string& warehouse_id,
+                              std::int64_t qty, const std::string& lot, const std::string& skt) {
+  return {{"product_id", product_id},
+          {"warehouse_id", warehouse_id},
+          {"qty", qty},
+          {"kind", "alis"},
+          {"date", "2026-11-01T09:00:00"},
+          {"lot", lot},
+          {"skt", skt}};
+}
+
 }  // namespace market::test
