@@ -22,16 +22,14 @@ bool is_placeholder(std::string_view segment) {
   return segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
 }
 
-bool match_pattern(std::string_view pattern, std::string_view path,
-                   std::map<std::string, std::string>& params) {
-  const auto want = segments(pattern);
-  const auto have = segments(path);
+bool match_segments(const std::vector<std::string>& want, const std::vector<std::string_view>& have,
+                    std::map<std::string, std::string>& params) {
   if (want.size() != have.size()) return false;
   std::map<std::string, std::string> found;
   for (std::size_t i = 0; i < want.size(); ++i) {
     if (is_placeholder(want[i])) {
       if (have[i].empty()) return false;
-      found.emplace(std::string(want[i].substr(1, want[i].size() - 2)), std::string(have[i]));
+      found.emplace(want[i].substr(1, want[i].size() - 2), std::string(have[i]));
     } else if (want[i] != have[i]) {
       return false;
     }
@@ -50,15 +48,20 @@ void Router::add(Route route) {
   if (route.pattern.empty() || route.pattern.front() != '/') {
     throw std::invalid_argument("route pattern must begin with '/': " + route.pattern);
   }
+  std::vector<std::string> pattern;
+  for (std::string_view segment : segments(route.pattern)) pattern.emplace_back(segment);
+  patterns_.push_back(std::move(pattern));
   routes_.push_back(std::move(route));
 }
 
 RouteMatch Router::match(const std::string& method, const std::string& path) const {
   RouteMatch result;
   if (path.empty() || path.front() != '/') return result;
-  for (const Route& route : routes_) {
+  const std::vector<std::string_view> have = segments(path);
+  for (std::size_t i = 0; i < routes_.size(); ++i) {
+    const Route& route = routes_[i];
     std::map<std::string, std::string> params;
-    if (!match_pattern(route.pattern, path, params)) continue;
+    if (!match_segments(patterns_[i], have, params)) continue;
     if (route.method == method) {
       if (!result.route) {
         result.route = &route;

@@ -9,6 +9,7 @@
 #include "market/core/base64.hpp"
 #include "market/core/base64_decode.hpp"
 #include "market/core/security.hpp"
+#include "market/core/verified_tokens.hpp"
 #include "market/core/wall_clock.hpp"
 
 namespace market::core {
@@ -31,6 +32,11 @@ std::optional<json> object_part(std::string_view part) {
   json value = json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!value.is_object()) return std::nullopt;
   return value;
+}
+
+VerifiedTokens& verified_tokens() {
+  static VerifiedTokens tokens(256);
+  return tokens;
 }
 
 std::int64_t now_seconds() {
@@ -72,6 +78,10 @@ std::optional<json> read_jwt(std::string_view token) {
   if (first == std::string_view::npos || first == last) return std::nullopt;
   const std::string key = settings().jwt_secret.get();
   if (key.empty()) return std::nullopt;
+  if (auto claims = verified_tokens().find(token, key)) {
+    if (!still_valid(claims->value("exp", json()))) return std::nullopt;
+    return claims;
+  }
 
   // The signature is checked before any part is parsed, so unsigned text never reaches the
   // JSON reader.
@@ -86,7 +96,9 @@ std::optional<json> read_jwt(std::string_view token) {
   const auto header = object_part(token.substr(0, first));
   if (!header || header->value("alg", json()) != "HS256") return std::nullopt;
   auto claims = object_part(token.substr(first + 1, last - first - 1));
-  if (!claims || !still_valid(claims->value("exp", json()))) return std::nullopt;
+  if (!claims) return std::nullopt;
+  verified_tokens().remember(token, key, *claims);
+  if (!still_valid(claims->value("exp", json()))) return std::nullopt;
   return claims;
 }
 

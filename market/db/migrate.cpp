@@ -51,12 +51,25 @@ void add_missing_columns(Session& session, std::vector<const Table*> tables,
   }
 }
 
+// Indexes added to a table that an older version already created.
+void create_missing_indexes(Session& session, const std::vector<const Table*>& tables,
+                            const std::set<std::string>& existing) {
+  for (const Table* table : tables) {
+    if (!existing.contains(table->name())) continue;
+    for (const Index& index : table->indexes()) {
+      session.execute_schema(create_index_sql(*table, index));
+    }
+  }
+  step_done(session);
+}
+
 }  // namespace
 
 void migrate(Session& session, const std::vector<const Table*>& tables) {
   const std::set<std::string> existing = names(session.select(session.dialect().tables_sql()));
   create_missing_tables(session, tables, existing);
   add_missing_columns(session, tables, existing);
+  create_missing_indexes(session, tables, existing);
   session.execute_schema(session.dialect().sequence_setup_sql());
   step_done(session);
 }
@@ -66,9 +79,6 @@ void init_db(Database& db) {
   const std::string_view lock = db.dialect().advisory_lock_sql();
   if (!lock.empty()) session.execute(lock, {Value("market_init_db")});
   migrate(session, models::all_tables());
-  // Without statistics SQLite may walk the organisation index, which holds every row of a
-  // shop, instead of a selective one such as a barcode's; PostgreSQL keeps its own.
-  if (!db.dialect().is_postgres()) session.execute("ANALYZE");
   session.commit();
 }
 

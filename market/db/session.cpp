@@ -38,18 +38,35 @@ Connection& Session::connection() {
 }
 
 void Session::begin_write() {
-  if (in_transaction_) return;
+  if (in_transaction_ && !reading_only_) return;
+  if (reading_only_) {
+    // A read transaction cannot become a write transaction once another connection has
+    // committed; ending it first keeps what every read saw committed data.
+    connection().exec("COMMIT");
+    in_transaction_ = false;
+    reading_only_ = false;
+  }
   connection().exec(dialect().begin_write());
   in_transaction_ = true;
 }
 
 void Session::ensure_transaction_for_read() {
-  if (dialect().reads_in_transaction()) begin_write();
+  if (in_transaction_) return;
+  if (dialect().reads_in_transaction()) {
+    begin_write();
+    return;
+  }
+  // One read transaction for all reads up to the first write: each statement on its own
+  // would take and release SQLite's file locks.
+  connection().exec("BEGIN");
+  in_transaction_ = true;
+  reading_only_ = true;
 }
 
 void Session::end_transaction(std::string_view statement) {
   const bool was_open = in_transaction_;
   in_transaction_ = false;
+  reading_only_ = false;
   locked_orgs_.clear();
   flags_.erase("org_locked");
   if (!lease_) return;

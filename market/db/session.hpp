@@ -130,6 +130,7 @@ class Session {
   std::uint64_t serial_;
   std::unique_ptr<Database::Lease> lease_;
   bool in_transaction_ = false;
+  bool reading_only_ = false;  // the open SQLite transaction has not written yet
   std::vector<RowPtr> pending_;
   std::vector<RowPtr> loaded_;
   std::unordered_map<const Table*,

@@ -62,6 +62,9 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     exec("PRAGMA busy_timeout=30000");
+    // Reads map the file instead of copying each page through a system call; writes still
+    // go through the journal as before.
+    exec("PRAGMA mmap_size=268435456");
   } catch (...) {
     sqlite3_close(db_);
     throw;
@@ -148,6 +151,11 @@ std::int64_t SqliteConnection::run(std::string_view sql, const Params& params, c
 }
 
 void SqliteConnection::exec(std::string_view sql) {
+  // Every request begins and ends a transaction: single statements keep their compiled form.
+  if (sql.find(';') == std::string_view::npos) {
+    run(sql, {}, nullptr, nullptr);
+    return;
+  }
   const std::string text(sql);
   if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     fail("statement failed");

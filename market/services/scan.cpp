@@ -1,6 +1,7 @@
 #include "market/services/scan.hpp"
 
 #include <array>
+#include <numeric>
 #include <string>
 
 #include "market/core/gs1.hpp"
@@ -53,8 +54,12 @@ nlohmann::json scan(Ctx& ctx, std::string_view code) {
   if (!result.product) return {{"found", false}, {"info", std::move(result.info)}};
   const std::string warehouse = default_warehouse(ctx)->id();
   nlohmann::json product = to_dict(*result.product);
-  product["stock"] = stock_of(ctx, result.product->id(), warehouse);
-  product["lots"] = lots_json(lots_of(ctx, result.product->id(), warehouse));
+  const std::vector<Lot> lots = lots_of(ctx, result.product->id(), warehouse);
+  // The warehouse's stock is the sum of its lots (movements without a lot form one group).
+  product["stock"] =
+      std::accumulate(lots.begin(), lots.end(), std::int64_t{0},
+                      [](std::int64_t sum, const Lot& lot) { return sum + lot.qty; });
+  product["lots"] = lots_json(lots);
   hide_purchase_prices(ctx, product);
   return {{"found", true}, {"product", std::move(product)}, {"info", std::move(result.info)}};
 }

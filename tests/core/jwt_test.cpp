@@ -172,6 +172,7 @@ TEST_F(Jwt, OnlyTheHs256AlgorithmIsAccepted) {
 
 TEST_F(Jwt, ReplacingTheSigningKeyEndsEveryTokenAtOnce) {
   const std::string token = core::make_jwt("u1", std::nullopt, "owner");
+  ASSERT_TRUE(core::read_jwt(token).has_value());  // read once, as every request does
   secret.replace("another-key");
   EXPECT_EQ(core::read_jwt(token), std::nullopt);
   EXPECT_TRUE(core::read_jwt(core::make_jwt("u1", std::nullopt, "owner")).has_value());

@@ -112,7 +112,7 @@ struct AddedColumn {
   bool stored;  // whether the database itself holds a default for old rows
 };
 
-TEST_P(EmptyDatabaseTest, OlderDatabaseGainsNewColumnsAndKeepsItsRows) {
+TEST_P(EmptyDatabaseTest, OlderDatabaseGainsNewColumnsAndIndexesAndKeepsItsRows) {
   const AddedColumn cases[] = {
       {models::products(), "plu", "", true},
       {models::products(), "kdv_rate", 10, true},
@@ -162,6 +162,11 @@ TEST_P(EmptyDatabaseTest, OlderDatabaseGainsNewColumnsAndKeepsItsRows) {
                                    quote_ident(c.table.name()) + " WHERE \"id\" = ?",
                                {Value(ids[c.table.name()])});
     EXPECT_EQ(!raw.is_null(), c.stored) << c.table.name() << "." << c.column;
+  }
+  // The older tables had no indexes over several columns.
+  const std::set<std::string> indexes = index_names(s);
+  for (const char* name : {"ix_stock_prod_wh", "ix_stock_sums", "ix_products_org_barcode"}) {
+    EXPECT_TRUE(indexes.contains(name)) << name;
   }
 }
 

@@ -105,7 +105,11 @@ const Table& stock_moves() {
           text("note"),
           text("user_name"),
       },
-      {Index{"ix_stock_prod_wh", {"product_id", "warehouse_id"}}});
+      // Stock and lot sums of one product in one warehouse read this index alone, however
+      // long the product's history grows.
+      {Index{"ix_stock_prod_wh", {"product_id", "warehouse_id"}},
+       Index{"ix_stock_sums",
+             {"product_id", "warehouse_id", "org_id", "deleted", "lot", "skt", "qty"}}});
   return table;
 }
 
