@@ -11,6 +11,8 @@ namespace market::db {
 namespace {
 
 constexpr auto POOL_TIMEOUT = std::chrono::seconds(30);
+// As long as SQLite's own wait for its lock.
+constexpr auto WRITER_PATIENCE = std::chrono::seconds(30);
 
 const SqliteDialect sqlite_dialect;
 const PostgresDialect postgres_dialect;
@@ -89,6 +91,11 @@ void Database::give_back(std::unique_ptr<Connection> connection, bool reusable) 
     --open_;
   }
   freed_.notify_one();
+}
+
+std::unique_ptr<WriterQueue::Turn> Database::writer_turn() {
+  if (postgres_) return nullptr;
+  return writers_.wait_for_turn(WRITER_PATIENCE);
 }
 
 Database::Lease::Lease(Database& owner, std::unique_ptr<Connection> connection)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "market/db/connection.hpp"
+#include "market/db/writer_queue.hpp"
 
 namespace market::db {
 
@@ -57,6 +58,10 @@ class Database {
 
   std::unique_ptr<Lease> acquire();
 
+  // The turn to open a write transaction on SQLite, in the order writers of this process
+  // asked for it; null on PostgreSQL, which lets writers proceed together.
+  std::unique_ptr<WriterQueue::Turn> writer_turn();
+
  private:
   std::unique_ptr<Connection> connect() const;
   void give_back(std::unique_ptr<Connection> connection, bool reusable);
@@ -68,6 +73,7 @@ class Database {
   std::condition_variable freed_;
   std::vector<std::unique_ptr<Connection>> idle_;
   std::size_t open_ = 0;
+  WriterQueue writers_;
 };
 
 // The process-wide database of `settings().database_url`, opened at the first call with

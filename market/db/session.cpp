@@ -46,7 +46,9 @@ void Session::begin_write() {
     in_transaction_ = false;
     reading_only_ = false;
   }
+  std::unique_ptr<WriterQueue::Turn> turn = db_->writer_turn();
   connection().exec(dialect().begin_write());
+  writer_turn_ = std::move(turn);
   in_transaction_ = true;
 }
 
@@ -64,6 +66,8 @@ void Session::ensure_transaction_for_read() {
 }
 
 void Session::end_transaction(std::string_view statement) {
+  // Declared first, so the turn passes on only once the transaction has ended.
+  const std::unique_ptr<WriterQueue::Turn> turn = std::move(writer_turn_);
   const bool was_open = in_transaction_;
   in_transaction_ = false;
   reading_only_ = false;

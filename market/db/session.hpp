@@ -129,6 +129,7 @@ class Session {
   Database* db_;
   std::uint64_t serial_;
   std::unique_ptr<Database::Lease> lease_;
+  std::unique_ptr<WriterQueue::Turn> writer_turn_;  // held while a SQLite write is open
   bool in_transaction_ = false;
   bool reading_only_ = false;  // the open SQLite transaction has not written yet
   std::vector<RowPtr> pending_;
