@@ -10,6 +10,7 @@
 #include "market/services/defaults.hpp"
 #include "market/services/doc_numbers.hpp"
 #include "market/services/fx_rates.hpp"
+#include "market/services/orders_deliver.hpp"
 #include "market/services/pricing_campaigns.hpp"
 #include "market/services/regulatory.hpp"
 #include "market/services/sales_doc.hpp"
@@ -134,6 +135,14 @@ void apply_doc_discount(Ctx& ctx, const SaleRequest& request, std::int64_t baske
   sums.discount += d;
 }
 
+// (product, quantity) of every line in line order, as the named order receives them.
+std::vector<std::pair<std::string, std::int64_t>> delivered_items(
+    const std::vector<PricedLine>& lines) {
+  std::vector<std::pair<std::string, std::int64_t>> items;
+  for (const PricedLine& line : lines) items.emplace_back(line.product->id(), line.qty);
+  return items;
+}
+
 PaymentTerms terms_of(const SaleRequest& request, std::int64_t total) {
   PaymentTerms terms{request.payments, request.due_date, request.installments};
   if (terms.entries.empty()) terms.entries.push_back({"nakit", total, std::nullopt});
@@ -172,6 +181,7 @@ json checkout(Ctx& ctx, const SaleRequest& request) {
   doc->set("discount", sums.discount);
   doc->set("kdv", sums.kdv);
   doc->set("total", sums.total);
+  if (given(request.order_id)) deliver(ctx, *request.order_id, delivered_items(lines));
 
   const BookedPayments booked =
       apply_payments(ctx, *doc, party.get(), terms_of(request, sums.total),
