@@ -1,8 +1,8 @@
 // The till under load: POST /api/sales with five lot-tracked lines and a split payment with
 // change, from 1 and from 4 concurrent clients against the real server on SQLite; beside it,
-// the same rows written by hand-written statements in one transaction per sale on the same
-// disk, the floor of what any sale costs there. Each reports sales per second and the p50
-// and p99 latency in milliseconds.
+// copies of the rows a real sale wrote, inserted by hand-written statements in one transaction
+// per sale on the same disk, the floor of what any sale costs there. Each reports sales per
+// second and the p50 and p99 latency in milliseconds.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sqlite3.h>
@@ -21,6 +21,7 @@
 
 #include "bench/running_server.hpp"
 #include "bench/signed_in_shop.hpp"
+#include "market/core/hlc.hpp"
 #include "market/core/local_time.hpp"
 #include "market/db/database.hpp"
 #include "market/db/migrate.hpp"
@@ -178,6 +179,33 @@ void BM_SaleOverHttp(benchmark::State& state) {
 }
 BENCHMARK(BM_SaleOverHttp)->Threads(1)->Threads(4)->UseRealTime()->MinTime(5.0);
 
+// The rows one sale wrote, read back from the server's database: what the baseline copies,
+// so that both write rows of the same shape and size.
+struct SaleRows {
+  std::vector<market::db::RowPtr> by_table[5];  // documents, lines, moves, payments, audit
+};
+
+const market::db::Table* const SALE_TABLES[5] = {&models::documents(), &models::doc_lines(),
+                                                 &models::stock_moves(), &models::cash_moves(),
+                                                 &models::audit_log()};
+
+SaleRows rows_of_one_sale() {
+  Shop shop;
+  httplib::Client client("127.0.0.1", shop.port());
+  const auto reply = client.Post("/api/sales", {{"Authorization", "Bearer " + shop.token()}},
+                                 shop.sale().dump(), "application/json");
+  if (!reply || reply->status != 200) throw std::runtime_error("the template sale failed");
+  const std::string doc_id = json::parse(reply->body).at("id").get<std::string>();
+  market::db::Session session = market::db::SessionLocal();
+  SaleRows rows;
+  rows.by_table[0] = {session.get(models::documents(), doc_id)};
+  for (int t = 1; t < 4; ++t) {
+    rows.by_table[t] = session.query(*SALE_TABLES[t]).where("doc_id", doc_id).all();
+  }
+  rows.by_table[4] = session.query(models::audit_log()).where("entity_id", doc_id).all();
+  return rows;
+}
+
 // One SQLite connection with the server's pragmas and the sale's statements prepared once.
 class HandWritten {
  public:
@@ -190,8 +218,7 @@ class HandWritten {
                                "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
       exec(pragma);
     }
-    for (const auto* table : {&models::documents(), &models::doc_lines(), &models::stock_moves(),
-                              &models::cash_moves(), &models::audit_log()}) {
+    for (const market::db::Table* table : SALE_TABLES) {
       inserts_.push_back(prepare(market::db::insert_sql(*table)));
     }
     counter_ = prepare(
@@ -208,48 +235,29 @@ class HandWritten {
     sqlite3_close(db_);
   }
 
-  // The rows of one sale as the server writes them: the document, five lines with a stock
-  // movement each, the card payment, the cash payment and the change, the audit entry, the
-  // number counter, the change sequence and the last clock value.
-  void sale() {
+  // Copies of the template sale's rows, each with a new id, clock value and change number,
+  // and the counters a sale advances: the document number, the change sequence and the last
+  // clock value.
+  void sale(const SaleRows& rows) {
     exec("BEGIN IMMEDIATE");
     step(counter_, {"docno:b:STF:08112026"});
     step(seq_, {});
-    auto doc = row(models::documents(), {{"doc_type", "satis"},
-                                         {"no", "STF0811202600001"},
-                                         {"date", "2026-11-08T10:00:00"},
-                                         {"total", 12500}});
-    insert(0, *doc);
-    for (int i = 0; i < LINES; ++i) {
-      insert(1, *row(models::doc_lines(),
-                     {{"doc_id", doc->id()}, {"name", "Ürün"}, {"qty", 2000}, {"total", 2500}}));
-      insert(2, *row(models::stock_moves(), {{"product_id", "p"},
-                                             {"warehouse_id", "w"},
-                                             {"qty", -2000},
-                                             {"kind", "satis"},
-                                             {"lot", "A"},
-                                             {"date", "2026-11-08T10:00:00"}}));
+    for (std::size_t t = 0; t < 5; ++t) {
+      for (const market::db::RowPtr& source : rows.by_table[t]) insert(t, *copy_of(*source));
     }
-    for (std::int64_t amount : {1000, 12000, -500}) {
-      insert(3, *row(models::cash_moves(), {{"account_id", "k"},
-                                            {"amount", amount},
-                                            {"kind", "satis"},
-                                            {"date", "2026-11-08T10:00:00"}}));
-    }
-    insert(4, *row(models::audit_log(), {{"action", "satis"}, {"detail", "STF 125,00 ₺"}}));
-    step(clock_, {"1794121200000-0001-l0000000"});
+    step(clock_, {market::core::hlc::clock().tick()});
     exec("COMMIT");
   }
 
  private:
-  static std::shared_ptr<market::db::Row> row(const market::db::Table& table, const json& fields) {
-    auto r = market::db::Row::create(table);
-    r->set("org_id", "o");
-    r->set("branch_id", "b");
-    r->set("hlc", "1794121200000-0001-l0000000");
-    r->set("seq", std::int64_t{1});
-    for (const auto& [column, value] : fields.items()) r->set(column, market::db::Value(value));
-    return r;
+  market::db::RowPtr copy_of(const market::db::Row& source) {
+    auto copy = market::db::Row::create(source.table());
+    for (const market::db::Column& column : source.table().columns()) {
+      if (column.name != "id") copy->set(column.name, source.get(column.name));
+    }
+    copy->set("hlc", market::core::hlc::clock().tick());
+    copy->set("seq", ++seq_value_);
+    return copy;
   }
 
   void insert(std::size_t which, const market::db::Row& r) { step(inserts_[which], r.values()); }
@@ -307,11 +315,14 @@ class HandWritten {
   sqlite3_stmt* counter_ = nullptr;
   sqlite3_stmt* seq_ = nullptr;
   sqlite3_stmt* clock_ = nullptr;
+  std::int64_t seq_value_ = 0;
 };
 
 void BM_SaleByHandWrittenStatements(benchmark::State& state) {
   static std::filesystem::path* folder = nullptr;
+  static SaleRows* rows = nullptr;
   if (state.thread_index() == 0) {
+    rows = new SaleRows(rows_of_one_sale());
     folder = new std::filesystem::path(market::bench::fresh_folder());
     market::db::Database schema("sqlite:///" + (*folder / "baseline.db").string(), false);
     market::db::init_db(schema);
@@ -322,7 +333,7 @@ void BM_SaleByHandWrittenStatements(benchmark::State& state) {
   for (auto _ : state) {
     if (!db) db = std::make_unique<HandWritten>(*folder / "baseline.db");
     const auto begin = Clock::now();
-    db->sale();
+    db->sale(*rows);
     mine.push_back(ms_since(begin));
   }
   state.SetItemsProcessed(state.iterations());
@@ -333,6 +344,8 @@ void BM_SaleByHandWrittenStatements(benchmark::State& state) {
     std::filesystem::remove_all(*folder);
     delete folder;
     folder = nullptr;
+    delete rows;
+    rows = nullptr;
   }
 }
 BENCHMARK(BM_SaleByHandWrittenStatements)->Threads(1)->Threads(4)->UseRealTime()->MinTime(5.0);

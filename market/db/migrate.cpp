@@ -7,6 +7,7 @@
 #include "market/db/models/registry.hpp"
 #include "market/db/session.hpp"
 #include "market/db/sql.hpp"
+#include "market/db/stock_lot_sums.hpp"
 
 namespace market::db {
 namespace {
@@ -79,6 +80,7 @@ void init_db(Database& db) {
   const std::string_view lock = db.dialect().advisory_lock_sql();
   if (!lock.empty()) session.execute(lock, {Value("market_init_db")});
   migrate(session, models::all_tables());
+  ensure_stock_lot_sums(session);
   session.commit();
 }
 

@@ -4,6 +4,7 @@
 
 #include "market/db/models/transactions.hpp"
 #include "market/db/sql.hpp"
+#include "market/db/stock_lot_sums.hpp"
 
 namespace market::services {
 namespace {
@@ -41,6 +42,16 @@ std::string stock_scope(Ctx& ctx, const std::optional<std::string>& warehouse_id
   return "";
 }
 
+// SELECT {columns} FROM stock_lot_sums WHERE org_id = ? {extra}
+db::ResultSet lot_sums(Ctx& ctx, const std::string& columns, const std::string& extra,
+                       db::Params params) {
+  params.insert(params.begin(), db::Value(ctx.org_id));
+  return ctx.db.select("SELECT " + columns + " FROM " +
+                           quote_ident(std::string(db::STOCK_LOT_SUMS)) + " WHERE " +
+                           quote_ident("org_id") + " = ?" + extra,
+                       params);
+}
+
 std::int64_t one_of(const std::map<std::string, std::int64_t>& sums, const std::string& key) {
   const auto it = sums.find(key);
   return it == sums.end() ? 0 : it->second;
@@ -76,30 +87,33 @@ std::int64_t stock_of(Ctx& ctx, const std::string& product_id,
   db::Params params = {product_id};
   const std::string scope =
       " AND " + quote_ident("product_id") + " = ?" + stock_scope(ctx, warehouse_id, params);
-  return one_of(sums_by(ctx, db::models::stock_moves(), "product_id", "qty", scope, params),
-                product_id);
+  return lot_sums(ctx, "COALESCE(SUM(" + quote_ident("qty") + "), 0)", scope, params)
+      .scalar()
+      .as_int();
 }
 
 std::map<std::string, std::int64_t> stock_map(Ctx& ctx,
                                               const std::optional<std::string>& warehouse_id) {
   db::Params params;
-  const std::string scope = stock_scope(ctx, warehouse_id, params);
-  return sums_by(ctx, db::models::stock_moves(), "product_id", "qty", scope, params);
+  const std::string scope =
+      stock_scope(ctx, warehouse_id, params) + " GROUP BY " + quote_ident("product_id");
+  std::map<std::string, std::int64_t> out;
+  const std::string columns = quote_ident("product_id") + ", SUM(" + quote_ident("qty") + ")";
+  for (const auto& row : lot_sums(ctx, columns, scope, params).rows) {
+    out[row[0].as_text()] = row[1].as_int();
+  }
+  return out;
 }
 
 std::vector<Lot> lots_of(Ctx& ctx, const std::string& product_id, const std::string& warehouse_id) {
-  const std::string sql =
-      "SELECT " + quote_ident("lot") + ", " + quote_ident("skt") + ", SUM(" + quote_ident("qty") +
-      ") FROM " + quote_ident(db::models::stock_moves().name()) + " WHERE " +
-      quote_ident("org_id") + " = ? AND " + quote_ident("deleted") + " = ? AND " +
-      quote_ident("product_id") + " = ? AND " + quote_ident("warehouse_id") + " = ? GROUP BY " +
-      quote_ident("lot") + ", " + quote_ident("skt");
+  const std::string columns =
+      quote_ident("lot") + ", " + quote_ident("skt") + ", " + quote_ident("qty");
+  const std::string scope =
+      " AND " + quote_ident("product_id") + " = ? AND " + quote_ident("warehouse_id") + " = ?";
   std::vector<Lot> lots;
-  for (const auto& row : ctx.db.select(sql, {ctx.org_id, false, product_id, warehouse_id}).rows) {
+  for (const auto& row : lot_sums(ctx, columns, scope, {product_id, warehouse_id}).rows) {
     const std::int64_t qty = row[2].as_int();
-    if (qty == 0) continue;
-    lots.push_back(
-        {row[0].is_null() ? "" : row[0].as_text(), row[1].is_null() ? "" : row[1].as_text(), qty});
+    if (qty != 0) lots.push_back({row[0].as_text(), row[1].as_text(), qty});
   }
   std::sort(lots.begin(), lots.end(), [](const Lot& a, const Lot& b) {
     const std::string a_skt = a.skt.empty() ? "9999-99-99" : a.skt;

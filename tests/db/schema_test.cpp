@@ -165,7 +165,7 @@ TEST_P(EmptyDatabaseTest, OlderDatabaseGainsNewColumnsAndIndexesAndKeepsItsRows)
   }
   // The older tables had no indexes over several columns.
   const std::set<std::string> indexes = index_names(s);
-  for (const char* name : {"ix_stock_prod_wh", "ix_stock_sums", "ix_products_org_barcode"}) {
+  for (const char* name : {"ix_stock_prod_wh", "ix_products_org_barcode"}) {
     EXPECT_TRUE(indexes.contains(name)) << name;
   }
 }

@@ -105,11 +105,7 @@ const Table& stock_moves() {
           text("note"),
           text("user_name"),
       },
-      // Stock and lot sums of one product in one warehouse read this index alone, however
-      // long the product's history grows.
-      {Index{"ix_stock_prod_wh", {"product_id", "warehouse_id"}},
-       Index{"ix_stock_sums",
-             {"product_id", "warehouse_id", "org_id", "deleted", "lot", "skt", "qty"}}});
+      {Index{"ix_stock_prod_wh", {"product_id", "warehouse_id"}}});
   return table;
 }
 
