@@ -8,8 +8,10 @@
 
 #include "market/services/context.hpp"
 
-// Stock, balances and lots are never stored: each is one aggregate query over its movement
-// table, leaving out deleted movements (a cancelled document's movements are marked deleted).
+// Stock, balances and lots are sums of their movements, leaving out deleted ones (a cancelled
+// document's movements are marked deleted). Balances are one aggregate query over their
+// movement table; stock and lots read the per-lot sums the database keeps of `stock_moves`
+// (`db/stock_lot_sums.hpp`), so their cost does not grow with a product's history.
 namespace market::services {
 
 // Stock of one product in thousandths: in `warehouse_id` when given, else in the context's
