@@ -1,13 +1,13 @@
 // GET /api/scan by barcode on a shop with 100,000 products and 300,000 stock movements,
 // against what it cannot beat: one indexed point query on the same SQLite file plus one empty
-// request over loopback, and beside a signed-in request that does nothing. Each benchmark
-// reports its p50 and p99 latency in microseconds.
+// request over loopback, and beside a signed-in request that does nothing.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -80,40 +80,111 @@ FilledShop& shop() {
   return *instance;
 }
 
-// Times `once` per iteration and reports the 50th and 99th percentiles.
-template <typename F>
-void percentiles(benchmark::State& state, F once) {
-  std::vector<double> micros;
-  for (auto _ : state) {
-    const auto begin = Clock::now();
-    once();
-    const auto end = Clock::now();
-    micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
-    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-  }
-  std::sort(micros.begin(), micros.end());
-  const auto at = [&](double p) {
-    return micros[static_cast<std::size_t>(p * (micros.size() - 1))];
-  };
-  state.counters["p50_us"] = at(0.50);
-  state.counters["p99_us"] = at(0.99);
+double micros_of(const std::function<void()>& once) {
+  const auto begin = Clock::now();
+  once();
+  return std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
 }
 
-void BM_ScanByBarcode(benchmark::State& state) {
+double percentile(std::vector<double> micros, double p) {
+  std::sort(micros.begin(), micros.end());
+  return micros[static_cast<std::size_t>(p * (micros.size() - 1))];
+}
+
+// The empty request's server: cpp-httplib answering "" to GET /.
+class BareServer {
+ public:
+  BareServer() {
+    server_.Get("/", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("", "text/plain");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~BareServer() {
+    server_.stop();
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+// One indexed point query by barcode on its own read-only connection to the shop's file.
+class BarePointQuery {
+ public:
+  BarePointQuery() {
+    const std::string file = (market::settings().data_dir / "market.db").string();
+    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT * FROM products WHERE barcode = ?", -1, &statement_, nullptr);
+  }
+  ~BarePointQuery() {
+    sqlite3_finalize(statement_);
+    sqlite3_close(db_);
+  }
+  bool find(const std::string& code) {
+    sqlite3_bind_text(statement_, 1, code.c_str(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(statement_) == SQLITE_ROW;
+    sqlite3_reset(statement_);
+    return found;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// Each iteration times one scan of a random barcode, one bare point query of another and
+// one empty request, in turn, so that all three meet the same state of the machine (on a
+// virtual machine an idle spell slows every first request after it). Reports p50 and p99
+// of each in microseconds and the scan's share of the baseline: (point query p50 + empty
+// request p50) / scan p50.
+void BM_ScanAgainstBaseline(benchmark::State& state) {
   FilledShop& s = shop();
   httplib::Client client("127.0.0.1", s.server.port());
   client.set_keep_alive(true);
   const httplib::Headers headers{{"Authorization", "Bearer " + s.token}};
+  BareServer bare;
+  httplib::Client bare_client("127.0.0.1", bare.port());
+  bare_client.set_keep_alive(true);
+  BarePointQuery point;
   std::mt19937 pick(7);
   std::uniform_int_distribution<int> product(0, PRODUCTS - 1);
-  percentiles(state, [&] {
-    auto reply = client.Get("/api/scan?code=" + barcode_of(product(pick)), headers);
-    if (!reply || reply->status != 200 || reply->body.find("\"found\":true") == std::string::npos) {
-      state.SkipWithError("scan failed");
-    }
-  });
+  std::vector<double> scans, points, empties;
+  for (auto _ : state) {
+    const double scan = micros_of([&] {
+      auto reply = client.Get("/api/scan?code=" + barcode_of(product(pick)), headers);
+      if (!reply || reply->status != 200 ||
+          reply->body.find("\"found\":true") == std::string::npos) {
+        state.SkipWithError("scan failed");
+      }
+    });
+    scans.push_back(scan);
+    state.SetIterationTime(scan / 1e6);
+    points.push_back(micros_of([&] {
+      if (!point.find(barcode_of(product(pick)))) state.SkipWithError("no row");
+    }));
+    empties.push_back(micros_of([&] {
+      auto reply = bare_client.Get("/");
+      if (!reply || reply->status != 200) state.SkipWithError("request failed");
+    }));
+  }
+  state.counters["scan_p50_us"] = percentile(scans, 0.50);
+  state.counters["scan_p99_us"] = percentile(scans, 0.99);
+  state.counters["point_p50_us"] = percentile(points, 0.50);
+  state.counters["empty_p50_us"] = percentile(empties, 0.50);
+  state.counters["empty_p99_us"] = percentile(empties, 0.99);
+  state.counters["share_of_baseline"] =
+      (percentile(points, 0.50) + percentile(empties, 0.50)) / percentile(scans, 0.50);
 }
-BENCHMARK(BM_ScanByBarcode)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(ITERATIONS);
+BENCHMARK(BM_ScanAgainstBaseline)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(ITERATIONS);
 
 // What every signed-in request pays before an endpoint runs: the guard that checks the token
 // and loads the user, on the same server and data.
@@ -122,58 +193,19 @@ void BM_GuardedProfile(benchmark::State& state) {
   httplib::Client client("127.0.0.1", s.server.port());
   client.set_keep_alive(true);
   const httplib::Headers headers{{"Authorization", "Bearer " + s.token}};
-  percentiles(state, [&] {
-    auto reply = client.Get("/api/auth/me", headers);
-    if (!reply || reply->status != 200) state.SkipWithError("request failed");
-  });
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const double once = micros_of([&] {
+      auto reply = client.Get("/api/auth/me", headers);
+      if (!reply || reply->status != 200) state.SkipWithError("request failed");
+    });
+    micros.push_back(once);
+    state.SetIterationTime(once / 1e6);
+  }
+  state.counters["p50_us"] = percentile(micros, 0.50);
+  state.counters["p99_us"] = percentile(micros, 0.99);
 }
 BENCHMARK(BM_GuardedProfile)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(ITERATIONS);
-
-void BM_BarePointQuery(benchmark::State& state) {
-  shop();
-  sqlite3* db = nullptr;
-  const std::string file = (market::settings().data_dir / "market.db").string();
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, "SELECT * FROM products WHERE barcode = ?", -1, &statement, nullptr);
-  std::mt19937 pick(7);
-  std::uniform_int_distribution<int> product(0, PRODUCTS - 1);
-  percentiles(state, [&] {
-    const std::string code = barcode_of(product(pick));
-    sqlite3_bind_text(statement, 1, code.c_str(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(statement) != SQLITE_ROW) state.SkipWithError("no row");
-    sqlite3_reset(statement);
-  });
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-}
-BENCHMARK(BM_BarePointQuery)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(ITERATIONS);
-
-void BM_EmptyLoopbackRequest(benchmark::State& state) {
-  httplib::Server bare;
-  bare.Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("", "text/plain");
-  });
-  const int port = bare.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { bare.listen_after_bind(); });
-  while (!bare.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  httplib::Client client("127.0.0.1", port);
-  client.set_keep_alive(true);
-  percentiles(state, [&] {
-    auto reply = client.Get("/");
-    if (!reply || reply->status != 200) state.SkipWithError("request failed");
-  });
-  client.stop();
-  bare.stop();
-  serving.join();
-}
-BENCHMARK(BM_EmptyLoopbackRequest)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(ITERATIONS);

@@ -1,5 +1,6 @@
 #include "market/api/guards.hpp"
 
+#include <map>
 #include <memory>
 
 #include "market/config.hpp"
@@ -81,8 +82,10 @@ std::optional<std::string> first_branch(RequestScope& s, const std::string& org_
   return branch ? std::optional<std::string>(branch->id()) : std::nullopt;
 }
 
+// `local_branch` is the shop computer's own branch from `kv`, empty in the cloud.
 std::optional<std::string> choose_branch(RequestScope& s, const app::ApiRequest& request,
-                                         const std::string& org_id) {
+                                         const std::string& org_id,
+                                         const std::string& local_branch) {
   const db::Row& user = *s.user;
   const std::string wanted = request.header("X-Branch");
   const std::optional<std::string> limit = optional_text(user, "branch_id");
@@ -98,8 +101,7 @@ std::optional<std::string> choose_branch(RequestScope& s, const app::ApiRequest&
     return wanted;
   }
   if (!settings().is_cloud()) {
-    const std::string local = db::kv_get(s.session, "branch_id");
-    return local.empty() ? std::nullopt : std::optional<std::string>(local);
+    return local_branch.empty() ? std::nullopt : std::optional<std::string>(local_branch);
   }
   if (limit) return limit;
   return first_branch(s, org_id);
@@ -112,11 +114,12 @@ void build_ctx(RequestScope& s, const app::ApiRequest& request) {
     org_id = request.header("X-Org");
     if (org_id.empty()) throw core::HttpError(400, "Firma seçin");
   }
+  std::map<std::string, std::string> local;
   if (!settings().is_cloud()) {
-    const std::string local = db::kv_get(s.session, "org_id");
-    if (!local.empty()) org_id = local;
+    local = db::kv_values(s.session, {"org_id", "branch_id"});
+    if (!local["org_id"].empty()) org_id = local["org_id"];
   }
-  std::optional<std::string> branch = choose_branch(s, request, org_id);
+  std::optional<std::string> branch = choose_branch(s, request, org_id, local["branch_id"]);
   s.ctx.emplace(services::Ctx{s.session, org_id, std::move(branch), user.id(), user.text("name"),
                               user.text("role"),
                               core::perms_for(user.text("role"), user.json("extra_perms"))});

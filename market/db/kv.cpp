@@ -15,6 +15,26 @@ std::string kv_get(Session& session, std::string_view key, std::string_view fall
   return value.kind() == ValueKind::text ? value.as_text() : std::string(fallback);
 }
 
+std::map<std::string, std::string> kv_values(Session& session,
+                                             const std::vector<std::string>& keys) {
+  std::map<std::string, std::string> out;
+  if (keys.empty()) return out;
+  std::string marks;
+  Params params;
+  for (const std::string& key : keys) {
+    marks += marks.empty() ? "?" : ", ?";
+    params.emplace_back(key);
+  }
+  const ResultSet result =
+      session.select("SELECT \"key\", \"value\" FROM " + quote_ident(models::kv().name()) +
+                         " WHERE \"key\" IN (" + marks + ")",
+                     params);
+  for (const auto& row : result.rows) {
+    if (row[1].kind() == ValueKind::text) out[row[0].as_text()] = row[1].as_text();
+  }
+  return out;
+}
+
 void kv_set(Session& session, std::string_view key, std::string_view value) {
   session.execute(upsert_sql(models::kv()), {Value(key), Value(value)});
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace market::db {
 
@@ -11,6 +13,10 @@ class Session;
 // The value stored under `key` in `kv`, or `fallback` when there is no such row. Reads
 // within the session's transaction; does not flush.
 std::string kv_get(Session& session, std::string_view key, std::string_view fallback = "");
+
+// The values stored under `keys`, read in one statement; keys without a row are absent.
+std::map<std::string, std::string> kv_values(Session& session,
+                                             const std::vector<std::string>& keys);
 
 // Stores `value` under `key` (updating the row or adding it) in the session's write
 // transaction; visible to other sessions once the session commits.

@@ -44,23 +44,14 @@ std::string number_text(double d) {
   return std::string(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
 }
 
-std::string column_list(const Table& table) {
-  std::string out;
-  for (const Column& c : table.columns()) {
-    if (!out.empty()) out += ',';
-    out += quote_ident(c.name);
-  }
-  return out;
-}
-
 std::string select_sql(const Table& table) {
-  return "SELECT " + column_list(table) + " FROM " + quote_ident(table.name());
+  return "SELECT " + table.quoted_columns() + " FROM " + quote_ident(table.name());
 }
 
 std::string insert_sql(const Table& table, std::size_t rows) {
   const std::string values = placeholders(table.columns().size());
   std::string out =
-      "INSERT INTO " + quote_ident(table.name()) + " (" + column_list(table) + ") VALUES ";
+      "INSERT INTO " + quote_ident(table.name()) + " (" + table.quoted_columns() + ") VALUES ";
   out.reserve(out.size() + rows * (values.size() + 3));
   for (std::size_t i = 0; i < rows; ++i) {
     out += i == 0 ? "(" : ",(";

@@ -25,9 +25,6 @@ std::string quote_text(std::string_view text);
 std::string number_text(std::int64_t n);
 std::string number_text(double d);
 
-// The table's quoted column names in declaration order, comma separated.
-std::string column_list(const Table& table);
-
 // "SELECT {columns} FROM {table}": every declared column, in declaration order.
 std::string select_sql(const Table& table);
 

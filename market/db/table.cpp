@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "market/db/sql.hpp"
+
 namespace market::db {
 
 Table::Table(std::string name, std::vector<Column> columns, std::string primary_key,
@@ -11,6 +13,7 @@ Table::Table(std::string name, std::vector<Column> columns, std::string primary_
     if (!positions_.emplace(columns_[i].name, i).second) {
       throw std::invalid_argument("duplicate column " + name_ + "." + columns_[i].name);
     }
+    quoted_columns_ += (i == 0 ? "" : ",") + quote_ident(columns_[i].name);
     if (columns_[i].has_index) {
       indexes_.push_back(Index{"ix_" + name_ + "_" + columns_[i].name, {columns_[i].name}});
     }

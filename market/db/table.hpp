@@ -41,6 +41,9 @@ class Table {
 
   std::size_t primary_key_index() const { return primary_key_; }
   const Column& primary_key() const { return columns_[primary_key_]; }
+  // Every column's quoted name in declaration order, comma-separated: built once, since
+  // every read and insert of the table names them all.
+  const std::string& quoted_columns() const { return quoted_columns_; }
 
  private:
   std::string name_;
@@ -49,6 +52,7 @@ class Table {
   std::size_t primary_key_ = 0;
   std::vector<Index> indexes_;
   bool synced_ = false;
+  std::string quoted_columns_;
 };
 
 // The columns every synchronised row carries after its own, in this order: `id`, `org_id`,
