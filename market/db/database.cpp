@@ -93,9 +93,14 @@ void Database::give_back(std::unique_ptr<Connection> connection, bool reusable) 
   freed_.notify_one();
 }
 
-std::unique_ptr<WriterQueue::Turn> Database::writer_turn() {
+std::unique_ptr<Database::WriteLease> Database::write_lease() {
   if (postgres_) return nullptr;
-  return writers_.wait_for_turn(WRITER_PATIENCE);
+  return std::make_unique<WriteLease>(*this, writers_.wait_for_turn(WRITER_PATIENCE));
+}
+
+Database::WriteLease::WriteLease(Database& owner, std::unique_ptr<WriterQueue::Turn> turn)
+    : owner_(owner), turn_(std::move(turn)) {
+  if (!owner_.writer_) owner_.writer_ = owner_.connect();
 }
 
 Database::Lease::Lease(Database& owner, std::unique_ptr<Connection> connection)

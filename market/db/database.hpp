@@ -58,9 +58,28 @@ class Database {
 
   std::unique_ptr<Lease> acquire();
 
-  // The turn to open a write transaction on SQLite, in the order writers of this process
-  // asked for it; null on PostgreSQL, which lets writers proceed together.
-  std::unique_ptr<WriterQueue::Turn> writer_turn();
+  // The turn to write on SQLite, with the one connection every write transaction of this
+  // process runs on: a SQLite connection forgets its page cache whenever another one has
+  // written, so writers sharing one keep it warm. Turns come in the order writers asked for
+  // them. A lease whose connection may be in an unknown state is `discard`ed, and the next
+  // turn opens a fresh connection.
+  class WriteLease {
+   public:
+    WriteLease(Database& owner, std::unique_ptr<WriterQueue::Turn> turn);
+    WriteLease(const WriteLease&) = delete;
+    WriteLease& operator=(const WriteLease&) = delete;
+
+    Connection& connection() const { return *owner_.writer_; }
+    void discard() { owner_.writer_.reset(); }
+
+   private:
+    Database& owner_;
+    std::unique_ptr<WriterQueue::Turn> turn_;
+  };
+
+  // Waits for the turn to write (DbError after 30 s); null on PostgreSQL, which lets writers
+  // proceed together on pooled connections.
+  std::unique_ptr<WriteLease> write_lease();
 
  private:
   std::unique_ptr<Connection> connect() const;
@@ -74,6 +93,7 @@ class Database {
   std::vector<std::unique_ptr<Connection>> idle_;
   std::size_t open_ = 0;
   WriterQueue writers_;
+  std::unique_ptr<Connection> writer_;  // touched only by the holder of a turn
 };
 
 // The process-wide database of `settings().database_url`, opened at the first call with

@@ -24,17 +24,26 @@ Session::Session(Database& db) : db_(&db), serial_(++last_serial) {}
 
 Session::~Session() {
   forget_rows();
-  if (!lease_ || !in_transaction_) return;
+  if (!in_transaction_ || (!write_lease_ && !lease_)) return;
   try {
-    (*lease_)->exec("ROLLBACK");
+    connection().exec("ROLLBACK");
   } catch (...) {
-    lease_->discard();
+    discard_connection();
   }
 }
 
 Connection& Session::connection() {
+  if (write_lease_) return write_lease_->connection();
   if (!lease_) lease_ = db_->acquire();
   return **lease_;
+}
+
+void Session::discard_connection() {
+  if (write_lease_) {
+    write_lease_->discard();
+  } else if (lease_) {
+    lease_->discard();
+  }
 }
 
 void Session::begin_write() {
@@ -46,9 +55,14 @@ void Session::begin_write() {
     in_transaction_ = false;
     reading_only_ = false;
   }
-  std::unique_ptr<WriterQueue::Turn> turn = db_->writer_turn();
-  connection().exec(dialect().begin_write());
-  writer_turn_ = std::move(turn);
+  std::unique_ptr<Database::WriteLease> write = db_->write_lease();
+  if (write) {
+    write->connection().exec(dialect().begin_write());
+    write_lease_ = std::move(write);
+    lease_.reset();  // what was read on it has been committed above
+  } else {
+    connection().exec(dialect().begin_write());
+  }
   in_transaction_ = true;
 }
 
@@ -66,24 +80,26 @@ void Session::ensure_transaction_for_read() {
 }
 
 void Session::end_transaction(std::string_view statement) {
-  // Declared first, so the turn passes on only once the transaction has ended.
-  const std::unique_ptr<WriterQueue::Turn> turn = std::move(writer_turn_);
   const bool was_open = in_transaction_;
   in_transaction_ = false;
   reading_only_ = false;
   locked_orgs_.clear();
   flags_.erase("org_locked");
-  if (!lease_) return;
-  std::unique_ptr<Database::Lease> lease = std::move(lease_);
+  if (!write_lease_ && !lease_) return;
+  // Given back when this returns, whatever happens, the turn to write last.
+  const std::unique_ptr<Database::WriteLease> write = std::move(write_lease_);
+  const std::unique_ptr<Database::Lease> lease = std::move(lease_);
   if (!was_open) return;
+  Connection& connection = write ? write->connection() : **lease;
   try {
-    (*lease)->exec(statement);
+    connection.exec(statement);
   } catch (...) {
-    // A transaction that failed to commit must not linger on a pooled connection.
+    // A transaction that failed to commit must not linger on a connection used again.
     try {
-      (*lease)->exec("ROLLBACK");
+      connection.exec("ROLLBACK");
     } catch (...) {
-      lease->discard();
+      if (write) write->discard();
+      if (lease) lease->discard();
     }
     throw;
   }

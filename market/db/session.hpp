@@ -119,6 +119,7 @@ class Session {
   friend void lock_org(Session& session, std::string_view org_id);
 
   Connection& connection();
+  void discard_connection();
   void ensure_transaction_for_read();
   void end_transaction(std::string_view statement);
   void forget_rows();
@@ -129,7 +130,7 @@ class Session {
   Database* db_;
   std::uint64_t serial_;
   std::unique_ptr<Database::Lease> lease_;
-  std::unique_ptr<WriterQueue::Turn> writer_turn_;  // held while a SQLite write is open
+  std::unique_ptr<Database::WriteLease> write_lease_;  // held while a SQLite write is open
   bool in_transaction_ = false;
   bool reading_only_ = false;  // the open SQLite transaction has not written yet
   std::vector<RowPtr> pending_;
