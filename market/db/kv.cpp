@@ -8,13 +8,6 @@
 
 namespace market::db {
 
-std::string kv_get(Session& session, std::string_view key, std::string_view fallback) {
-  const Value value = session.scalar(
-      "SELECT \"value\" FROM " + quote_ident(models::kv().name()) + " WHERE \"key\" = ?",
-      {Value(key)});
-  return value.kind() == ValueKind::text ? value.as_text() : std::string(fallback);
-}
-
 std::map<std::string, std::string> kv_values(Session& session,
                                              const std::vector<std::string>& keys) {
   std::map<std::string, std::string> out;
@@ -33,6 +26,13 @@ std::map<std::string, std::string> kv_values(Session& session,
     if (row[1].kind() == ValueKind::text) out[row[0].as_text()] = row[1].as_text();
   }
   return out;
+}
+
+std::string kv_get(Session& session, std::string_view key, std::string_view fallback) {
+  const std::string wanted(key);
+  const std::map<std::string, std::string> found = kv_values(session, {wanted});
+  const auto it = found.find(wanted);
+  return it == found.end() ? std::string(fallback) : it->second;
 }
 
 void kv_set(Session& session, std::string_view key, std::string_view value) {

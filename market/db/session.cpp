@@ -24,12 +24,7 @@ Session::Session(Database& db) : db_(&db), serial_(++last_serial) {}
 
 Session::~Session() {
   forget_rows();
-  if (!in_transaction_ || (!write_lease_ && !lease_)) return;
-  try {
-    connection().exec("ROLLBACK");
-  } catch (...) {
-    discard_connection();
-  }
+  if (in_transaction_ && (write_lease_ || lease_)) rollback_or_discard();
 }
 
 Connection& Session::connection() {
@@ -38,11 +33,13 @@ Connection& Session::connection() {
   return **lease_;
 }
 
-void Session::discard_connection() {
-  if (write_lease_) {
-    write_lease_->discard();
-  } else if (lease_) {
-    lease_->discard();
+void Session::rollback_or_discard() noexcept {
+  try {
+    connection().exec("ROLLBACK");
+  } catch (...) {
+    // A connection whose transaction may still be open is never used again.
+    if (write_lease_) write_lease_->discard();
+    if (lease_) lease_->discard();
   }
 }
 
@@ -86,21 +83,20 @@ void Session::end_transaction(std::string_view statement) {
   locked_orgs_.clear();
   flags_.erase("org_locked");
   if (!write_lease_ && !lease_) return;
-  // Given back when this returns, whatever happens, the turn to write last.
-  const std::unique_ptr<Database::WriteLease> write = std::move(write_lease_);
-  const std::unique_ptr<Database::Lease> lease = std::move(lease_);
+  // The connections go back however this ends, the turn to write last.
+  struct GiveBack {
+    Session& session;
+    ~GiveBack() {
+      session.lease_.reset();
+      session.write_lease_.reset();
+    }
+  } give_back{*this};
   if (!was_open) return;
-  Connection& connection = write ? write->connection() : **lease;
   try {
-    connection.exec(statement);
+    connection().exec(statement);
   } catch (...) {
     // A transaction that failed to commit must not linger on a connection used again.
-    try {
-      connection.exec("ROLLBACK");
-    } catch (...) {
-      if (write) write->discard();
-      if (lease) lease->discard();
-    }
+    rollback_or_discard();
     throw;
   }
 }

@@ -119,7 +119,7 @@ class Session {
   friend void lock_org(Session& session, std::string_view org_id);
 
   Connection& connection();
-  void discard_connection();
+  void rollback_or_discard() noexcept;
   void ensure_transaction_for_read();
   void end_transaction(std::string_view statement);
   void forget_rows();
