@@ -1,18 +1,21 @@
 // The till under load: POST /api/sales with five lot-tracked lines and a split payment with
-// change, from 1 and from 4 concurrent clients against the real server on SQLite; beside it,
-// copies of the rows a real sale wrote, inserted by hand-written statements in one transaction
-// per sale on the same disk, the floor of what any sale costs there. Each reports sales per
-// second and the p50 and p99 latency in milliseconds.
+// change, from 1 and from 4 concurrent clients against the real server on SQLite; in the same
+// run, in alternating rounds, copies of the rows a real sale wrote, inserted by hand-written
+// statements in one transaction per sale on the same disk, the floor of what any sale costs
+// there. Reports sales per second of both, the server's share of the baseline's rate, and the
+// p50, p99 and largest latency of both in milliseconds.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
+#include <barrier>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@
 #include "market/db/row.hpp"
 #include "market/db/session.hpp"
 #include "market/db/sql.hpp"
+#include "market/db/writer_queue.hpp"
 
 namespace {
 
@@ -39,47 +43,6 @@ namespace models = market::db::models;
 
 constexpr int LINES = 5;
 constexpr std::int64_t PRICE = 1250;
-
-// Latencies of every thread of one run, merged for the percentiles once all have finished.
-class Latencies {
- public:
-  void start(int threads) {
-    std::lock_guard lock(mutex_);
-    all_.clear();
-    expected_ = threads;
-    arrived_ = 0;
-  }
-  void add(std::vector<double>&& mine) {
-    std::lock_guard lock(mutex_);
-    all_.insert(all_.end(), mine.begin(), mine.end());
-    ++arrived_;
-  }
-  // Thread 0: waits for the others' figures, then reports.
-  void report(benchmark::State& state) {
-    while (true) {
-      std::lock_guard lock(mutex_);
-      if (arrived_ == expected_) break;
-    }
-    std::sort(all_.begin(), all_.end());
-    const auto at = [&](double q) {
-      return all_.empty() ? 0.0 : all_[static_cast<std::size_t>(q * (all_.size() - 1))];
-    };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = all_.empty() ? 0.0 : all_.back();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<double> all_;
-  int expected_ = 0;
-  int arrived_ = 0;
-};
-
-Latencies& latencies() {
-  static Latencies instance;
-  return instance;
-}
 
 double ms_since(Clock::time_point begin) {
   return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
@@ -140,45 +103,6 @@ class Shop {
   std::vector<std::string> products_;
 };
 
-void BM_SaleOverHttp(benchmark::State& state) {
-  static Shop* shop = nullptr;
-  if (state.thread_index() == 0) {
-    shop = new Shop();
-    latencies().start(state.threads());
-  }
-  std::unique_ptr<httplib::Client> client;
-  std::string body;
-  httplib::Headers headers;
-  std::vector<double> mine;
-  for (auto _ : state) {
-    if (!client) {
-      client = std::make_unique<httplib::Client>("127.0.0.1", shop->port());
-      client->set_keep_alive(true);
-      client->set_tcp_nodelay(true);
-      // A sale waiting for SQLite's writer lock may take long; it is measured, not dropped.
-      client->set_read_timeout(60);
-      body = shop->sale().dump();
-      headers = {{"Authorization", "Bearer " + shop->token()}};
-    }
-    const auto begin = Clock::now();
-    const auto reply = client->Post("/api/sales", headers, body, "application/json");
-    mine.push_back(ms_since(begin));
-    if (!reply || reply->status != 200) {
-      state.SkipWithError(reply ? reply->body.c_str() : "no reply");
-      break;
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
-  latencies().add(std::move(mine));
-  client.reset();
-  if (state.thread_index() == 0) {
-    latencies().report(state);
-    delete shop;
-    shop = nullptr;
-  }
-}
-BENCHMARK(BM_SaleOverHttp)->Threads(1)->Threads(4)->UseRealTime()->MinTime(5.0);
-
 // The rows one sale wrote, read back from the server's database: what the baseline copies,
 // so that both write rows of the same shape and size.
 struct SaleRows {
@@ -235,25 +159,41 @@ class HandWritten {
     sqlite3_close(db_);
   }
 
-  // Copies of the template sale's rows, each with a new id, clock value and change number,
-  // and the counters a sale advances: the document number, the change sequence and the last
-  // clock value.
+  // Copies of the template sale's rows, each with a new id, clock value and change number and
+  // with references among them renewed (a sale's lines, movements and payments point to their
+  // own document, so every sale adds to the document indexes where a real one would), and the
+  // counters a sale advances: the document number, the change sequence and the last clock
+  // value.
   void sale(const SaleRows& rows) {
     exec("BEGIN IMMEDIATE");
     step(counter_, {"docno:b:STF:08112026"});
     step(seq_, {});
+    std::map<std::string, std::string> renewed;
+    for (const auto& table : rows.by_table) {
+      for (const market::db::RowPtr& source : table) {
+        renewed[source->id()] = market::db::Row::create(source->table())->id();
+      }
+    }
     for (std::size_t t = 0; t < 5; ++t) {
-      for (const market::db::RowPtr& source : rows.by_table[t]) insert(t, *copy_of(*source));
+      for (const market::db::RowPtr& source : rows.by_table[t]) {
+        insert(t, *copy_of(*source, renewed));
+      }
     }
     step(clock_, {market::core::hlc::clock().tick()});
     exec("COMMIT");
   }
 
  private:
-  market::db::RowPtr copy_of(const market::db::Row& source) {
+  market::db::RowPtr copy_of(const market::db::Row& source,
+                             const std::map<std::string, std::string>& renewed) {
     auto copy = market::db::Row::create(source.table());
     for (const market::db::Column& column : source.table().columns()) {
-      if (column.name != "id") copy->set(column.name, source.get(column.name));
+      const market::db::Value& value = source.get(column.name);
+      const auto reference = value.kind() == market::db::ValueKind::text
+                                 ? renewed.find(value.as_text())
+                                 : renewed.end();
+      copy->set(column.name,
+                reference == renewed.end() ? value : market::db::Value(reference->second));
     }
     copy->set("hlc", market::core::hlc::clock().tick());
     copy->set("seq", ++seq_value_);
@@ -318,36 +258,144 @@ class HandWritten {
   std::int64_t seq_value_ = 0;
 };
 
-void BM_SaleByHandWrittenStatements(benchmark::State& state) {
-  static std::filesystem::path* folder = nullptr;
-  static SaleRows* rows = nullptr;
-  if (state.thread_index() == 0) {
-    rows = new SaleRows(rows_of_one_sale());
-    folder = new std::filesystem::path(market::bench::fresh_folder());
-    market::db::Database schema("sqlite:///" + (*folder / "baseline.db").string(), false);
+// Sale latencies in milliseconds of every thread, merged once all have finished.
+class Latencies {
+ public:
+  void add(const std::vector<double>& mine) {
+    std::lock_guard lock(mutex_);
+    all_.insert(all_.end(), mine.begin(), mine.end());
+  }
+  void report(benchmark::State& state, const std::string& prefix) {
+    std::lock_guard lock(mutex_);
+    std::sort(all_.begin(), all_.end());
+    const auto at = [&](double q) {
+      return all_.empty() ? 0.0 : all_[static_cast<std::size_t>(q * (all_.size() - 1))];
+    };
+    state.counters[prefix + "p50_ms"] = at(0.50);
+    state.counters[prefix + "p99_ms"] = at(0.99);
+    state.counters[prefix + "max_ms"] = all_.empty() ? 0.0 : all_.back();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<double> all_;
+};
+
+// What all threads of one run share: the shop, the baseline's database, and the clocks.
+struct Run {
+  explicit Run(int threads) : together(threads) {
+    market::db::Database schema("sqlite:///" + (folder / "baseline.db").string(), false);
     market::db::init_db(schema);
-    latencies().start(state.threads());
   }
-  std::unique_ptr<HandWritten> db;
-  std::vector<double> mine;
-  for (auto _ : state) {
-    if (!db) db = std::make_unique<HandWritten>(*folder / "baseline.db");
+  ~Run() { std::filesystem::remove_all(folder); }
+
+  SaleRows rows = rows_of_one_sale();
+  Shop shop;
+  std::filesystem::path folder = market::bench::fresh_folder();
+  std::barrier<> together;
+  // The baseline's clients take turns in order, as the server's writers do, rather than
+  // polling in SQLite's busy handler.
+  market::db::WriterQueue baseline_writers;
+  Latencies server_latencies;
+  Latencies baseline_latencies;
+  double server_seconds = 0;
+  double baseline_seconds = 0;
+};
+
+// One client of the server and one of the baseline's database, as one thread holds them.
+class Till {
+ public:
+  explicit Till(Run& run)
+      : client_("127.0.0.1", run.shop.port()),
+        body_(run.shop.sale().dump()),
+        headers_{{"Authorization", "Bearer " + run.shop.token()}},
+        baseline_(run.folder / "baseline.db"),
+        baseline_writers_(run.baseline_writers),
+        rows_(run.rows) {
+    client_.set_keep_alive(true);
+    client_.set_tcp_nodelay(true);
+    // A sale waiting for SQLite's writer lock may take long; it is measured, not dropped.
+    client_.set_read_timeout(60);
+  }
+
+  // An empty text, or why the server refused the sale.
+  std::string sell_over_http() {
     const auto begin = Clock::now();
-    db->sale(*rows);
-    mine.push_back(ms_since(begin));
+    const auto reply = client_.Post("/api/sales", headers_, body_, "application/json");
+    server_.push_back(ms_since(begin));
+    if (!reply) return "no reply";
+    return reply->status == 200 ? "" : reply->body;
   }
-  state.SetItemsProcessed(state.iterations());
-  latencies().add(std::move(mine));
-  db.reset();
+  void sell_by_hand() {
+    const auto begin = Clock::now();
+    const auto turn = baseline_writers_.wait_for_turn(std::chrono::seconds(30));
+    baseline_.sale(rows_);
+    baseline_ms_.push_back(ms_since(begin));
+  }
+  void hand_in(Run& run) const {
+    run.server_latencies.add(server_);
+    run.baseline_latencies.add(baseline_ms_);
+  }
+
+ private:
+  httplib::Client client_;
+  std::string body_;
+  httplib::Headers headers_;
+  HandWritten baseline_;
+  market::db::WriterQueue& baseline_writers_;
+  const SaleRows& rows_;
+  std::vector<double> server_;
+  std::vector<double> baseline_ms_;
+};
+
+constexpr int SALES_PER_PHASE = 20;
+constexpr int ROUNDS = 40;
+
+// Each round, every thread makes its share of sales over HTTP and then as many by hand (the
+// order swapped every other round), and the threads wait for each other between the two: so
+// the server and the baseline each see as many concurrent clients as there are threads, and a
+// slow spell of this machine's disk falls on both alike rather than on one run of the two.
+void BM_SaleAgainstBaseline(benchmark::State& state) {
+  static Run* run = nullptr;
+  if (state.thread_index() == 0) run = new Run(state.threads());
+  // Made inside the loop: the other threads start only once thread 0 has set up the run.
+  std::optional<Till> till;
+  int round = 0;
+  for (auto _ : state) {
+    if (!till) till.emplace(*run);
+    const bool server_first = round++ % 2 == 0;
+    for (int phase = 0; phase < 2; ++phase) {
+      run->together.arrive_and_wait();
+      const auto begin = Clock::now();
+      const bool server = (phase == 0) == server_first;
+      for (int i = 0; i < SALES_PER_PHASE; ++i) {
+        if (!server) {
+          till->sell_by_hand();
+          continue;
+        }
+        if (const std::string refused = till->sell_over_http(); !refused.empty()) {
+          state.SkipWithError(refused.c_str());
+        }
+      }
+      run->together.arrive_and_wait();
+      if (state.thread_index() == 0) {
+        (server ? run->server_seconds : run->baseline_seconds) += ms_since(begin) / 1000;
+      }
+    }
+  }
+  till->hand_in(*run);
+  run->together.arrive_and_wait();
   if (state.thread_index() == 0) {
-    latencies().report(state);
-    std::filesystem::remove_all(*folder);
-    delete folder;
-    folder = nullptr;
-    delete rows;
-    rows = nullptr;
+    const double sales = static_cast<double>(ROUNDS) * SALES_PER_PHASE * state.threads();
+    state.counters["sales_per_s"] = sales / run->server_seconds;
+    state.counters["baseline_per_s"] = sales / run->baseline_seconds;
+    state.counters["share_of_baseline"] = run->baseline_seconds / run->server_seconds;
+    run->server_latencies.report(state, "");
+    run->baseline_latencies.report(state, "baseline_");
+    delete run;
+    run = nullptr;
   }
 }
-BENCHMARK(BM_SaleByHandWrittenStatements)->Threads(1)->Threads(4)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_SaleAgainstBaseline)->Threads(1)->Threads(4)->Iterations(ROUNDS)->UseRealTime();
 
 }  // namespace

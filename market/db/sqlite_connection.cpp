@@ -62,9 +62,6 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     exec("PRAGMA busy_timeout=30000");
-    // Reads map the file instead of copying each page through a system call; writes still
-    // go through the journal as before.
-    exec("PRAGMA mmap_size=268435456");
   } catch (...) {
     sqlite3_close(db_);
     throw;
