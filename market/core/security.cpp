@@ -53,6 +53,17 @@ bool costs_within_limits(std::string_view params) {
          *lanes <= ARGON2_VERIFY_MAX_LANES;
 }
 
+// Fetched once: naming the algorithm at each call makes OpenSSL look it up under a lock every
+// time, which costs more than hashing a short text.
+const EVP_MD* sha256_algorithm() {
+  static const EVP_MD* const algorithm = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (!fetched) throw std::runtime_error("SHA-256 is not available");
+    return fetched;
+  }();
+  return algorithm;
+}
+
 }  // namespace
 
 std::string hash_password(std::string_view pw) {
@@ -83,7 +94,7 @@ bool verify_password(const std::optional<std::string>& hash, std::string_view pw
 std::string sha256(std::string_view s) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(s.data(), s.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+  if (EVP_Digest(s.data(), s.size(), digest, &length, sha256_algorithm(), nullptr) != 1) {
     throw std::runtime_error("SHA-256 failed");
   }
   return hex_lower(std::string_view(reinterpret_cast<const char*>(digest), length));
