@@ -36,12 +36,15 @@ std::string key_values(const std::string& row) {
   return out;
 }
 
+// On SQLite the sums live in their key's own b-tree (WITHOUT ROWID): a product's lots are one
+// range of it, and a movement's upsert touches one b-tree rather than the key index and the
+// table behind it.
 std::string create_table_sql(bool postgres) {
   const std::string text = postgres ? "VARCHAR COLLATE \"C\" NOT NULL" : "VARCHAR NOT NULL";
   std::string columns;
   for (const std::string& column : KEY) columns += quote_ident(column) + " " + text + ", ";
   return "CREATE TABLE " + SUMS + " (" + columns + quote_ident("qty") +
-         " BIGINT NOT NULL, PRIMARY KEY (" + key_list() + "))";
+         " BIGINT NOT NULL, PRIMARY KEY (" + key_list() + "))" + (postgres ? "" : " WITHOUT ROWID");
 }
 
 // Whole-warehouse and whole-branch stock lists read by organisation first.
@@ -109,6 +112,14 @@ bool table_exists(Session& session) {
   return false;
 }
 
+// Whether the SQLite table is of the first form, a rowid table beside its key index.
+bool has_rowid(Session& session) {
+  const Value sql = session.scalar(
+      "SELECT \"sql\" FROM \"sqlite_master\" WHERE \"type\" = 'table' AND \"name\" = ?",
+      {Value(STOCK_LOT_SUMS)});
+  return sql.kind() == ValueKind::text && sql.as_text().find("WITHOUT ROWID") == std::string::npos;
+}
+
 }  // namespace
 
 void ensure_stock_lot_sums(Session& session) {
@@ -116,7 +127,13 @@ void ensure_stock_lot_sums(Session& session) {
   // Inside the write transaction before looking, so a second process starting at once
   // waits and then finds the table filled.
   session.begin_write();
-  if (!table_exists(session)) {
+  bool exists = table_exists(session);
+  if (exists && !postgres && has_rowid(session)) {
+    // Every row can be derived again: the table of the first form is filled anew.
+    session.execute_schema("DROP TABLE " + SUMS);
+    exists = false;
+  }
+  if (!exists) {
     session.execute_schema(create_table_sql(postgres));
     session.execute_schema(fill_sql(postgres ? "IS FALSE" : "= 0"));
   }

@@ -162,6 +162,35 @@ TEST_P(StockLotSumsTest, ADatabaseWithMovementsButNoSumsIsFilledAtStart) {
   EXPECT_EQ(kept(), from_history()) << "the triggers are back";
 }
 
+TEST_P(StockLotSumsTest, TheFirstFormOfTheSqliteTableIsBuiltAgain) {
+  if (postgres()) GTEST_SKIP() << "the first form existed on SQLite only";
+  std::mt19937 pick(4);
+  {
+    Session s(local());
+    for (int i = 0; i < 20; ++i) new_move(s, pick);
+    s.commit();
+  }
+  {
+    // As the first version left it: a rowid table, here with a sum that no movement makes.
+    Session s(local());
+    s.execute_schema("DROP TABLE \"stock_lot_sums\"");
+    s.execute_schema(
+        "CREATE TABLE \"stock_lot_sums\" (\"product_id\" VARCHAR NOT NULL, \"warehouse_id\" "
+        "VARCHAR NOT NULL, \"org_id\" VARCHAR NOT NULL, \"branch_id\" VARCHAR NOT NULL, "
+        "\"lot\" VARCHAR NOT NULL, \"skt\" VARCHAR NOT NULL, \"qty\" BIGINT NOT NULL, PRIMARY "
+        "KEY (\"product_id\", \"warehouse_id\", \"org_id\", \"branch_id\", \"lot\", \"skt\"))");
+    s.execute("INSERT INTO \"stock_lot_sums\" VALUES ('p', 'w', 'o', '', '', '', 5)");
+    s.commit();
+  }
+  init_db(local());
+  EXPECT_EQ(kept(), from_history());
+  Session s(local());
+  EXPECT_NE(s.scalar("SELECT \"sql\" FROM \"sqlite_master\" WHERE \"name\" = 'stock_lot_sums'")
+                .as_text()
+                .find("WITHOUT ROWID"),
+            std::string::npos);
+}
+
 MARKET_BOTH_DATABASES(StockLotSumsTest);
 
 }  // namespace
