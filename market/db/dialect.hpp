@@ -36,8 +36,9 @@ class Dialect {
   // fails on a snapshot that another writer has moved past.
   virtual std::string_view begin_write() const = 0;
 
-  // Whether a session's reads run inside its transaction (PostgreSQL), or in autocommit
-  // until the first write (SQLite, so that readers never hold a snapshot).
+  // Whether a session's reads run inside the transaction its writes use (PostgreSQL), or in
+  // a read transaction of their own that the first write ends (SQLite, where the write
+  // transaction holds the one writer lock and a reader must not take it).
   virtual bool reads_in_transaction() const = 0;
 
   // Whether new rows of one table are inserted several to a statement. It saves round trips

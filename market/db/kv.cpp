@@ -12,16 +12,17 @@ std::map<std::string, std::string> kv_values(Session& session,
                                              const std::vector<std::string>& keys) {
   std::map<std::string, std::string> out;
   if (keys.empty()) return out;
-  std::string marks;
+  // One lookup of the key index per key: SQLite would build a temporary index of an IN list
+  // first.
+  const std::string one =
+      "SELECT \"key\", \"value\" FROM " + quote_ident(models::kv().name()) + " WHERE \"key\" = ?";
+  std::string sql;
   Params params;
   for (const std::string& key : keys) {
-    marks += marks.empty() ? "?" : ", ?";
+    sql += sql.empty() ? one : " UNION ALL " + one;
     params.emplace_back(key);
   }
-  const ResultSet result =
-      session.select("SELECT \"key\", \"value\" FROM " + quote_ident(models::kv().name()) +
-                         " WHERE \"key\" IN (" + marks + ")",
-                     params);
+  const ResultSet result = session.select(sql, params);
   for (const auto& row : result.rows) {
     if (row[1].kind() == ValueKind::text) out[row[0].as_text()] = row[1].as_text();
   }
