@@ -18,8 +18,9 @@ class Session;
 inline constexpr std::string_view STOCK_LOT_SUMS = "stock_lot_sums";
 
 // Creates the table, its indexes and the triggers where missing, in the session's write
-// transaction. A table created here is filled from the movements already stored, in the
-// same transaction, so no movement is counted twice or missed. Part of `init_db`.
+// transaction; a SQLite table of the first form (a rowid table) is dropped and created anew.
+// A table created here is filled from the movements already stored, in the same
+// transaction, so no movement is counted twice or missed. Part of `init_db`.
 void ensure_stock_lot_sums(Session& session);
 
 }  // namespace market::db
