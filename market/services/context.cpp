@@ -13,7 +13,7 @@ void Ctx::need(std::string_view perm) const {
   throw core::BizError("Bu işlem için yetkiniz yok: " + core::perm_label(perm), "yetki", 403);
 }
 
-db::RowPtr Ctx::create(const db::Table& table, const nlohmann::json& fields) {
+db::RowPtr Ctx::create(const db::Table& table, const Fields& fields) {
   db::RowPtr row = db::Row::create(table);
   row->set("org_id", org_id);
   if (db::models::is_org_wide(table.name()) || !branch_id) {
@@ -21,7 +21,7 @@ db::RowPtr Ctx::create(const db::Table& table, const nlohmann::json& fields) {
   } else {
     row->set("branch_id", *branch_id);
   }
-  for (const auto& [column, value] : fields.items()) row->set(column, db::Value(value));
+  for (const auto& [column, value] : fields) row->set(column, value);
   return db.add(row);
 }
 

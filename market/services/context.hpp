@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,13 +32,16 @@ struct Ctx {
   // {label}", code "yetki", status 403.
   void need(std::string_view perm) const;
 
+  // Column values of a new row by column name, set in their order. Names are the code's own
+  // literals.
+  using Fields = std::vector<std::pair<std::string_view, db::Value>>;
+
   // A new row of the synchronised `table`, queued in the session (written at the next flush).
   // `fields` sets columns by name (a column the declaration lacks throws
   // std::invalid_argument; a value the column does not take throws core::BizError). Unless
   // given: `id` is a new UUID, `org_id` the context's organisation, and `branch_id` null for
   // organisation-wide tables and the context's branch for all others.
-  db::RowPtr create(const db::Table& table,
-                    const nlohmann::json& fields = nlohmann::json::object());
+  db::RowPtr create(const db::Table& table, const Fields& fields = {});
 
   // The organisation's rows of `table`. With `branch` (and a context branch, and a table
   // that has `branch_id`) only the branch's rows and those without a branch; unless

@@ -136,24 +136,24 @@ void post_ledger(Ctx& ctx, db::Row& doc, const db::Row& party, const RateLookup&
   };
   const std::int64_t total = doc.integer("total");
   const std::int64_t paid = doc.integer("paid");
-  const json common = {{"party_id", party.id()},
-                       {"date", doc.text("date")},
-                       {"doc_id", doc.id()},
-                       {"user_name", ctx.user_name},
-                       {"fx_code", currency}};
-  json sale = common;
-  sale.update({{"amount", total},
-               {"kind", "satis"},
-               {"due_date", doc.get("due_date").to_json()},
-               {"description", "Satış " + doc.text("no")},
-               {"fx_amount", shadow(total)}});
+  const Ctx::Fields common = {{"party_id", party.id()},
+                              {"date", doc.text("date")},
+                              {"doc_id", doc.id()},
+                              {"user_name", ctx.user_name},
+                              {"fx_code", currency}};
+  Ctx::Fields sale = common;
+  sale.insert(sale.end(), {{"amount", total},
+                           {"kind", "satis"},
+                           {"due_date", doc.get("due_date")},
+                           {"description", "Satış " + doc.text("no")},
+                           {"fx_amount", shadow(total)}});
   ctx.create(db::models::ledger(), sale);
   if (paid == 0) return;
-  json payment = common;
-  payment.update({{"amount", -paid},
-                  {"kind", "tahsilat"},
-                  {"description", "Satış ödemesi " + doc.text("no")},
-                  {"fx_amount", shadow(-paid)}});
+  Ctx::Fields payment = common;
+  payment.insert(payment.end(), {{"amount", -paid},
+                                 {"kind", "tahsilat"},
+                                 {"description", "Satış ödemesi " + doc.text("no")},
+                                 {"fx_amount", shadow(-paid)}});
   ctx.create(db::models::ledger(), payment);
 }
 

@@ -88,7 +88,7 @@ RegulatoryFields collect(const json& input, const db::Row* party, const Basket& 
 
 }  // namespace
 
-json RegulatoryFields::columns() const {
+Ctx::Fields RegulatoryFields::columns() const {
   return {{"buyer_type", buyer_type},
           {"buyer_tc", buyer_tc},
           {"cks_no", cks_no},

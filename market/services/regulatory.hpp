@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "market/db/row.hpp"
+#include "market/services/context.hpp"
 #include "market/services/sales_settings.hpp"
 
 // The Ministry's rules for plant-protection ("BKÜ") and fertiliser ("GTS") sales: who may
@@ -27,7 +28,7 @@ struct RegulatoryFields {
   std::string gts_status = "yok";
 
   // The fields by column name, as `documents` takes them.
-  nlohmann::json columns() const;
+  Ctx::Fields columns() const;
 };
 
 // Checks a basket against the rules and collects the fields the sale stores, or refuses.

@@ -52,20 +52,24 @@ db::RowPtr create_document(Ctx& ctx, const SaleRequest& request, const db::Row& 
                            const db::Row* party, const RegulatoryFields& regulatory,
                            const SalePriceLists& lists) {
   const std::optional<std::string> date = given(request.date);
-  json fields = {{"doc_type", "satis"},
-                 {"no", next_doc_no(ctx, "satis")},
-                 {"date", date ? *date : core::now_local()},
-                 {"party_id", party ? json(party->id()) : json()},
-                 {"party_name", party ? party->text("name") : "Perakende müşteri"},
-                 {"warehouse_id", warehouse.id()},
-                 {"user_id", ctx.user_id ? json(*ctx.user_id) : json()},
-                 {"user_name", ctx.user_name},
-                 {"price_list", lists.price_list},
-                 {"price_list_id", lists.price_list_id ? json(*lists.price_list_id) : json()},
-                 {"order_id", given(request.order_id) ? json(*request.order_id) : json()},
-                 {"invoice_kind", request.invoice_kind},
-                 {"note", request.note}};
-  fields.update(regulatory.columns());
+  const auto id_or_null = [](const std::optional<std::string>& id) {
+    return id ? db::Value(*id) : db::Value();
+  };
+  Ctx::Fields fields = {{"doc_type", "satis"},
+                        {"no", next_doc_no(ctx, "satis")},
+                        {"date", date ? *date : core::now_local()},
+                        {"party_id", party ? db::Value(party->id()) : db::Value()},
+                        {"party_name", party ? party->text("name") : "Perakende müşteri"},
+                        {"warehouse_id", warehouse.id()},
+                        {"user_id", id_or_null(ctx.user_id)},
+                        {"user_name", ctx.user_name},
+                        {"price_list", lists.price_list},
+                        {"price_list_id", id_or_null(lists.price_list_id)},
+                        {"order_id", id_or_null(given(request.order_id))},
+                        {"invoice_kind", request.invoice_kind},
+                        {"note", request.note}};
+  const Ctx::Fields stored_for_the_ministry = regulatory.columns();
+  fields.insert(fields.end(), stored_for_the_ministry.begin(), stored_for_the_ministry.end());
   return ctx.create(db::models::documents(), fields);
 }
 

@@ -17,6 +17,7 @@
 #include "tests/support/databases.hpp"
 #include "tests/support/fake_rates_server.hpp"
 #include "tests/support/refusals.hpp"
+#include "tests/support/rows.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace market::services {
@@ -300,7 +301,7 @@ TEST_P(FxTest, ForeignPricedProductsFollowTheSellingRate) {
   auto product = [&](const std::string& name, const json& fields) {
     json all = fields;
     all["name"] = name;
-    db::RowPtr row = ctx->create(models::products(), all);
+    db::RowPtr row = ctx->create(models::products(), test::fields_of(all));
     session->commit();
     return row;
   };
@@ -373,7 +374,7 @@ class FxPartyTest : public FxTest {
     fields["amount"] = amount;
     fields["kind"] = "satis";
     fields["date"] = "2026-05-10T09:00:00";
-    ctx->create(models::ledger(), fields);
+    ctx->create(models::ledger(), test::fields_of(fields));
     session->commit();
   }
 };

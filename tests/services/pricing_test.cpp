@@ -14,6 +14,7 @@
 #include "market/services/pricing_items.hpp"
 #include "tests/support/databases.hpp"
 #include "tests/support/refusals.hpp"
+#include "tests/support/rows.hpp"
 
 namespace market::services {
 namespace {
@@ -51,7 +52,7 @@ class PricingTest : public test::DatabaseTest {
   }
 
   db::RowPtr add(const db::Table& table, const json& fields) {
-    db::RowPtr row = ctx->create(table, fields);
+    db::RowPtr row = ctx->create(table, test::fields_of(fields));
     session->commit();
     return row;
   }

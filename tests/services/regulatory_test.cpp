@@ -6,6 +6,7 @@
 
 #include "market/core/errors.hpp"
 #include "market/db/models/master.hpp"
+#include "tests/support/rows.hpp"
 
 namespace market::services {
 namespace {
@@ -170,17 +171,17 @@ TEST(CheckRegulatory, CollectsTheFieldsTheSaleStores) {
                                                {"area_dekar", "12,5"},
                                                {"target_pest", "Akar"}},
                                               party.get(), strict());
-  EXPECT_EQ(f.columns(), json({{"buyer_type", "uretici"},
-                               {"buyer_tc", "10000000146"},
-                               {"cks_no", "C-7"},
-                               {"recete_no", ""},
-                               {"sms_code", "4411"},
-                               {"taahhut_no", ""},
-                               {"crop", "Domates"},
-                               {"area_dekar", 12.5},
-                               {"target_pest", "Akar"},
-                               {"bku_status", "bekliyor"},
-                               {"gts_status", "bekliyor"}}));
+  EXPECT_EQ(test::json_of(f.columns()), json({{"buyer_type", "uretici"},
+                                              {"buyer_tc", "10000000146"},
+                                              {"cks_no", "C-7"},
+                                              {"recete_no", ""},
+                                              {"sms_code", "4411"},
+                                              {"taahhut_no", ""},
+                                              {"crop", "Domates"},
+                                              {"area_dekar", 12.5},
+                                              {"target_pest", "Akar"},
+                                              {"bku_status", "bekliyor"},
+                                              {"gts_status", "bekliyor"}}));
 
   const RegulatoryFields typed =
       check_regulatory({bread}, {{"buyer_tc", 10000000146LL}, {"cks_no", "X"}, {"area_dekar", 3}},

@@ -35,7 +35,7 @@ services::Ctx ShopServiceTest::ctx_with(std::set<std::string> perms) {
 }
 
 db::RowPtr ShopServiceTest::add(const db::Table& table, const nlohmann::json& fields) {
-  db::RowPtr row = ctx->create(table, fields);
+  db::RowPtr row = ctx->create(table, test::fields_of(fields));
   session->commit();
   return row;
 }

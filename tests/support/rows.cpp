@@ -25,4 +25,16 @@ nlohmann::json receipt_fields(const std::string& product_id, const std::string& 
           {"skt", skt}};
 }
 
+services::Ctx::Fields fields_of(const nlohmann::json& fields) {
+  services::Ctx::Fields out;
+  for (const auto& [column, value] : fields.items()) out.emplace_back(column, db::Value(value));
+  return out;
+}
+
+nlohmann::json json_of(const services::Ctx::Fields& fields) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [column, value] : fields) out[std::string(column)] = value.to_json();
+  return out;
+}
+
 }  // namespace market::test

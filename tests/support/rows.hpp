@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "market/db/table.hpp"
+#include "market/services/context.hpp"
 
 namespace market::test {
 
@@ -17,5 +18,12 @@ std::string insert_row(const db::Table& table, const nlohmann::json& fields);
 // test shops stock their products.
 nlohmann::json receipt_fields(const std::string& product_id, const std::string& warehouse_id,
                               std::int64_t qty, const std::string& lot, const std::string& skt);
+
+// `fields` as the column values of a new row (`Ctx::create`); the names point into `fields`,
+// which must outlive the result.
+services::Ctx::Fields fields_of(const nlohmann::json& fields);
+
+// Column values as one JSON object, to compare with an expected object.
+nlohmann::json json_of(const services::Ctx::Fields& fields);
 
 }  // namespace market::test
