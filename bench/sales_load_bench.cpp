@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/one_write_client.hpp"
 #include "bench/running_server.hpp"
 #include "bench/signed_in_shop.hpp"
 #include "market/core/hlc.hpp"
@@ -306,22 +307,18 @@ struct Run {
 class Till {
  public:
   explicit Till(Run& run)
-      : client_("127.0.0.1", run.shop.port()),
+      : client_(run.shop.port()),
         body_(run.shop.sale().dump()),
-        headers_{{"Authorization", "Bearer " + run.shop.token()}},
+        headers_("Authorization: Bearer " + run.shop.token() +
+                 "\r\nContent-Type: application/json\r\n"),
         baseline_(run.folder / "baseline.db"),
         baseline_writers_(run.baseline_writers),
-        rows_(run.rows) {
-    client_.set_keep_alive(true);
-    client_.set_tcp_nodelay(true);
-    // A sale waiting for SQLite's writer lock may take long; it is measured, not dropped.
-    client_.set_read_timeout(60);
-  }
+        rows_(run.rows) {}
 
   // An empty text, or why the server refused the sale.
   std::string sell_over_http() {
     const auto begin = Clock::now();
-    const auto reply = client_.Post("/api/sales", headers_, body_, "application/json");
+    const auto reply = client_.post("/api/sales", headers_, body_);
     server_.push_back(ms_since(begin));
     if (!reply) return "no reply";
     return reply->status == 200 ? "" : reply->body;
@@ -338,9 +335,9 @@ class Till {
   }
 
  private:
-  httplib::Client client_;
+  market::bench::OneWriteClient client_;
   std::string body_;
-  httplib::Headers headers_;
+  std::string headers_;
   HandWritten baseline_;
   market::db::WriterQueue& baseline_writers_;
   const SaleRows& rows_;

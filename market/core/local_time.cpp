@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include <fmt/format.h>
+
 #include "market/core/wall_clock.hpp"
 
 namespace market::core {
@@ -20,8 +22,15 @@ const date::time_zone* istanbul() {
 std::string local_time_of(std::int64_t utc_ms) {
   const date::sys_seconds instant{std::chrono::duration_cast<std::chrono::seconds>(
       std::chrono::floor<std::chrono::seconds>(std::chrono::milliseconds(utc_ms)))};
-  const auto local = date::make_zoned(istanbul(), instant).get_local_time();
-  return date::format("%Y-%m-%dT%H:%M:%S", local);
+  const auto local = istanbul()->to_local(instant);
+  const auto day = date::floor<date::days>(local);
+  const date::year_month_day ymd{day};
+  const date::hh_mm_ss<std::chrono::seconds> time{local - day};
+  // Formatted by hand: stream formatting sets up a locale-aware stream at every call, and
+  // one sale asks for the local time several times.
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
+                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                     time.hours().count(), time.minutes().count(), time.seconds().count());
 }
 
 std::string now_local() {

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "market/db/column.hpp"
@@ -48,7 +49,14 @@ class Table {
  private:
   std::string name_;
   std::vector<Column> columns_;
-  std::map<std::string, std::size_t, std::less<>> positions_;
+  // Hashed: every read or write of a row's column by name looks its position up here.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> positions_;
   std::size_t primary_key_ = 0;
   std::vector<Index> indexes_;
   bool synced_ = false;
