@@ -1,5 +1,7 @@
 #include "market/services/context.hpp"
 
+#include <map>
+
 #include "market/core/errors.hpp"
 #include "market/core/perms.hpp"
 #include "market/core/utf8.hpp"
@@ -35,10 +37,37 @@ db::Query Ctx::q(const db::Table& table, bool branch, bool include_deleted) cons
 
 db::RowPtr Ctx::get(const db::Table& table, std::string_view id, std::string_view what) const {
   db::RowPtr row = id.empty() ? nullptr : db.get(table, id);
+  refuse_unless_ours(table, row.get(), what);
+  return row;
+}
+
+std::vector<db::RowPtr> Ctx::get_each(const db::Table& table, const std::vector<std::string>& ids,
+                                      std::string_view what) const {
+  std::vector<db::Value> wanted;
+  std::set<std::string_view> asked;
+  for (const std::string& id : ids) {
+    if (!id.empty() && asked.insert(id).second) wanted.emplace_back(id);
+  }
+  std::map<std::string, db::RowPtr, std::less<>> found;
+  if (!wanted.empty()) {
+    for (db::RowPtr& row : db.query(table).where_in(table.primary_key().name, wanted).all()) {
+      found.emplace(row->id(), std::move(row));
+    }
+  }
+  std::vector<db::RowPtr> rows;
+  for (const std::string& id : ids) {
+    const auto it = found.find(id);
+    rows.push_back(it == found.end() ? nullptr : it->second);
+    refuse_unless_ours(table, rows.back().get(), what);
+  }
+  return rows;
+}
+
+void Ctx::refuse_unless_ours(const db::Table& table, const db::Row* row,
+                             std::string_view what) const {
   if (!row || row->text("org_id") != org_id || (table.has("deleted") && row->boolean("deleted"))) {
     throw core::BizError(std::string(what) + " bulunamadı", "bulunamadi", 404);
   }
-  return row;
 }
 
 void Ctx::audit(std::string_view action, std::string_view entity, std::string_view entity_id,

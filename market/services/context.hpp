@@ -53,11 +53,18 @@ struct Ctx {
   // "bulunamadi", status 404.
   db::RowPtr get(const db::Table& table, std::string_view id,
                  std::string_view what = "Kayıt") const;
+  // `get` of every id in one query: the rows in the order of `ids` (an id given twice gives
+  // the same row twice), refusing as `get` does at the first id that it would refuse.
+  std::vector<db::RowPtr> get_each(const db::Table& table, const std::vector<std::string>& ids,
+                                   std::string_view what = "Kayıt") const;
 
   // Queues an audit-log entry of the context's branch: the user's name, the action word, the
   // table, the row id and the first 2000 characters of `detail`.
   void audit(std::string_view action, std::string_view entity = "", std::string_view entity_id = "",
              std::string_view detail = "");
+
+ private:
+  void refuse_unless_ours(const db::Table& table, const db::Row* row, std::string_view what) const;
 };
 
 // Every column of `row` by name except `excluded`, JSON columns as lists or objects.

@@ -1,6 +1,8 @@
 #include "market/services/payments.hpp"
 
 #include <array>
+#include <map>
+#include <string_view>
 
 #include "market/core/errors.hpp"
 #include "market/core/local_time.hpp"
@@ -46,6 +48,22 @@ std::string method_of(const PaymentEntry& entry) {
 }
 
 // What the entries bring in, before change.
+// The default account of each kind, looked up once per sale: cash goes into the drawer and
+// its change comes back out of it.
+class DefaultAccounts {
+ public:
+  explicit DefaultAccounts(Ctx& ctx) : ctx_(ctx) {}
+  db::RowPtr of(std::string_view kind) {
+    auto it = found_.find(kind);
+    if (it == found_.end()) it = found_.emplace(kind, default_account(ctx_, kind)).first;
+    return it->second;
+  }
+
+ private:
+  Ctx& ctx_;
+  std::map<std::string, db::RowPtr, std::less<>> found_;
+};
+
 struct Tendered {
   std::int64_t paid = 0;    // every method but credit
   std::int64_t cash = 0;    // `nakit` alone: the only money change can come from
@@ -53,7 +71,8 @@ struct Tendered {
   std::vector<db::RowPtr> moves;
 };
 
-Tendered book_entries(Ctx& ctx, const db::Row& doc, const PaymentTerms& terms) {
+Tendered book_entries(Ctx& ctx, const db::Row& doc, const PaymentTerms& terms,
+                      DefaultAccounts& accounts) {
   Tendered t;
   for (const PaymentEntry& entry : terms.entries) {
     const std::int64_t amount = integer_or_none(entry.amount).value_or(0);
@@ -65,14 +84,14 @@ Tendered book_entries(Ctx& ctx, const db::Row& doc, const PaymentTerms& terms) {
     }
     db::RowPtr account = entry.account_id && !entry.account_id->empty()
                              ? ctx.get(db::models::cash_accounts(), *entry.account_id, "Hesap")
-                             : default_account(ctx, method_account_kind(method));
+                             : accounts.of(method_account_kind(method));
     t.moves.push_back(ctx.create(db::models::cash_moves(),
                                  {{"account_id", account->id()},
                                   {"amount", amount},
                                   {"kind", "satis"},
                                   {"method", method},
                                   {"date", doc.text("date")},
-                                  {"party_id", doc.get("party_id").to_json()},
+                                  {"party_id", doc.get("party_id")},
                                   {"doc_id", doc.id()},
                                   {"description", doc.text("no") + " " + doc.text("party_name")},
                                   {"user_name", ctx.user_name}}));
@@ -82,8 +101,9 @@ Tendered book_entries(Ctx& ctx, const db::Row& doc, const PaymentTerms& terms) {
   return t;
 }
 
-db::RowPtr give_change(Ctx& ctx, const db::Row& doc, std::int64_t change) {
-  db::RowPtr drawer = default_account(ctx, "kasa");
+db::RowPtr give_change(Ctx& ctx, const db::Row& doc, std::int64_t change,
+                       DefaultAccounts& accounts) {
+  db::RowPtr drawer = accounts.of("kasa");
   return ctx.create(db::models::cash_moves(), {{"account_id", drawer->id()},
                                                {"amount", -change},
                                                {"kind", "satis"},
@@ -192,7 +212,8 @@ namespace market::services {
 BookedPayments apply_payments(Ctx& ctx, db::Row& doc, const db::Row* party,
                               const PaymentTerms& terms, const RateLookup& rate) {
   const std::int64_t total = doc.integer("total");
-  Tendered t = book_entries(ctx, doc, terms);
+  DefaultAccounts accounts(ctx);
+  Tendered t = book_entries(ctx, doc, terms, accounts);
   const std::int64_t change = t.paid + t.credit - total;
   if (change < 0) throw core::BizError("Ödeme eksik: " + core::fmt_tl(-change));
   std::int64_t paid = t.paid;
@@ -203,7 +224,7 @@ BookedPayments apply_payments(Ctx& ctx, db::Row& doc, const db::Row* party,
     if (change > t.cash || t.credit > 0) {
       throw core::BizError("Ödeme tutarı satış tutarını aşıyor");
     }
-    t.moves.push_back(give_change(ctx, doc, change));
+    t.moves.push_back(give_change(ctx, doc, change, accounts));
     paid -= change;
   }
   doc.set("paid", paid);

@@ -1,6 +1,6 @@
 #include "market/services/sales.hpp"
 
-#include <map>
+#include <set>
 
 #include "market/core/decimal.hpp"
 #include "market/core/errors.hpp"
@@ -35,15 +35,12 @@ struct Products {
 };
 
 Products load_products(Ctx& ctx, const SaleRequest& request) {
-  Products out;
-  std::map<std::string, db::RowPtr> seen;
-  for (const SaleLine& line : request.lines) {
-    auto [it, fresh] = seen.try_emplace(line.product_id);
-    if (fresh) {
-      it->second = ctx.get(db::models::products(), line.product_id, "Ürün");
-      out.distinct.push_back(it->second);
-    }
-    out.per_line.push_back(it->second);
+  std::vector<std::string> ids;
+  for (const SaleLine& line : request.lines) ids.push_back(line.product_id);
+  Products out{ctx.get_each(db::models::products(), ids, "Ürün"), {}};
+  std::set<const db::Row*> seen;
+  for (const db::RowPtr& product : out.per_line) {
+    if (seen.insert(product.get()).second) out.distinct.push_back(product);
   }
   return out;
 }

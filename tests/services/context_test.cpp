@@ -123,6 +123,28 @@ TEST_P(ContextTest, GetRefusesEmptyMissingForeignAndDeletedRowsAsNotFound) {
   }
 }
 
+TEST_P(ContextTest, GetEachGivesTheRowsInTheOrderAskedAndRefusesWhatGetRefuses) {
+  db::RowPtr milk = ctx->create(models::products(), {{"name", "Süt"}});
+  db::RowPtr bread = ctx->create(models::products(), {{"name", "Ekmek"}});
+  db::RowPtr gone = ctx->create(models::products(), {{"name", "Eski"}, {"deleted", true}});
+  db::RowPtr foreign = ctx->create(models::products(), {{"name", "X"}, {"org_id", "other"}});
+  session->commit();
+  const auto rows = ctx->get_each(models::products(), {bread->id(), milk->id(), bread->id()});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]->text("name"), "Ekmek");
+  EXPECT_EQ(rows[1]->text("name"), "Süt");
+  EXPECT_EQ(rows[2].get(), rows[0].get());
+  for (const std::string& id : {std::string(), std::string("nope"), gone->id(), foreign->id()}) {
+    try {
+      ctx->get_each(models::products(), {milk->id(), id}, "Ürün");
+      FAIL() << id;
+    } catch (const core::BizError& e) {
+      EXPECT_EQ(e.msg, "Ürün bulunamadı");
+      EXPECT_EQ(e.status, 404);
+    }
+  }
+}
+
 TEST_P(ContextTest, AuditEntriesCarryTheUserAndACutDetail) {
   ctx->audit("satis", "documents", "d1", std::string(2500, 'x'));
   session->commit();
