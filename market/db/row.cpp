@@ -106,8 +106,13 @@ std::vector<std::size_t> Row::changed_columns() const {
 
 Json Row::to_json() const {
   Json out = Json::object();
+  // Members in name order, each placed at the end: the object is a sorted map, and a reply
+  // holds hundreds of members.
+  auto& members = out.get_ref<Json::object_t&>();
   const auto& columns = table_->columns();
-  for (std::size_t i = 0; i < columns.size(); ++i) out[columns[i].name] = values_[i].to_json();
+  for (std::size_t i : table_->positions_by_name()) {
+    members.emplace_hint(members.end(), columns[i].name, values_[i].to_json());
+  }
   return out;
 }
 

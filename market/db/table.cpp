@@ -1,5 +1,7 @@
 #include "market/db/table.hpp"
 
+#include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 #include "market/db/sql.hpp"
@@ -18,6 +20,10 @@ Table::Table(std::string name, std::vector<Column> columns, std::string primary_
       indexes_.push_back(Index{"ix_" + name_ + "_" + columns_[i].name, {columns_[i].name}});
     }
   }
+  positions_by_name_.resize(columns_.size());
+  std::iota(positions_by_name_.begin(), positions_by_name_.end(), std::size_t{0});
+  std::sort(positions_by_name_.begin(), positions_by_name_.end(),
+            [this](std::size_t a, std::size_t b) { return columns_[a].name < columns_[b].name; });
   primary_key_ = index_of(primary_key);
   for (Index& index : composite) {
     for (const std::string& column : index.columns) index_of(column);

@@ -45,6 +45,8 @@ class Table {
   // Every column's quoted name in declaration order, comma-separated: built once, since
   // every read and insert of the table names them all.
   const std::string& quoted_columns() const { return quoted_columns_; }
+  // Column positions in the order of the columns' names.
+  const std::vector<std::size_t>& positions_by_name() const { return positions_by_name_; }
 
  private:
   std::string name_;
@@ -61,6 +63,7 @@ class Table {
   std::vector<Index> indexes_;
   bool synced_ = false;
   std::string quoted_columns_;
+  std::vector<std::size_t> positions_by_name_;
 };
 
 // The columns every synchronised row carries after its own, in this order: `id`, `org_id`,
