@@ -125,6 +125,11 @@ void build_ctx(RequestScope& s, const app::ApiRequest& request) {
                               core::perms_for(user.text("role"), user.json("extra_perms"))});
 }
 
+void user_and_ctx(RequestScope& s, const app::ApiRequest& request) {
+  load_user(s, request);
+  build_ctx(s, request);
+}
+
 void refuse_on_cloud() {
   if (settings().is_cloud()) throw core::HttpError(404);
 }
@@ -169,9 +174,13 @@ app::Guard current_user() {
 }
 
 app::Guard get_ctx() {
+  return guard("get_ctx", user_and_ctx);
+}
+
+app::Guard get_ctx_writing() {
   return guard("get_ctx", [](RequestScope& s, const app::ApiRequest& request) {
-    load_user(s, request);
-    build_ctx(s, request);
+    s.session.read_on_writer_when_idle();
+    user_and_ctx(s, request);
   });
 }
 
@@ -205,8 +214,7 @@ app::Guard local_only() {
 app::Guard local_ctx() {
   return guard("_local_only+get_ctx", [](RequestScope& s, const app::ApiRequest& request) {
     refuse_on_cloud();
-    load_user(s, request);
-    build_ctx(s, request);
+    user_and_ctx(s, request);
   });
 }
 

@@ -37,6 +37,9 @@ app::Guard current_user();
 // permissions. Refuses 400 "Firma seçin", 403 "Şube bu firmaya ait değil", 403 "Bu şubeye
 // erişiminiz yok".
 app::Guard get_ctx();
+// `get_ctx` for a request that writes soon after it reads, such as a sale: its session reads
+// on the writer's connection when the turn to write is free (`read_on_writer_when_idle`).
+app::Guard get_ctx_writing();
 
 // `current_user`, then 403 "Yalnızca Tavilor yöneticisi" for anyone but the operator.
 app::Guard require_superadmin();

@@ -31,7 +31,7 @@ app::Reply mark_regulatory(app::GuardedRequest& g) {
 }  // namespace
 
 void add_routes(app::Router& router) {
-  router.add({"POST", "/api/sales", get_ctx(), sale, "Satış (fiş) kaydetme"});
+  router.add({"POST", "/api/sales", get_ctx_writing(), sale, "Satış (fiş) kaydetme"});
   router.add({"GET", "/api/regulatory", get_ctx(), regulatory_queue,
               "Bakanlığa bildirilecek satışlar (BKÜ / GTS)"});
   router.add({"POST", "/api/docs/{doc_id}/regulatory", get_ctx(), mark_regulatory,

@@ -98,6 +98,12 @@ std::unique_ptr<Database::WriteLease> Database::write_lease() {
   return std::make_unique<WriteLease>(*this, writers_.wait_for_turn(WRITER_PATIENCE));
 }
 
+std::unique_ptr<Database::WriteLease> Database::write_lease_if_idle() {
+  if (postgres_) return nullptr;
+  std::unique_ptr<WriterQueue::Turn> turn = writers_.take_if_idle();
+  return turn ? std::make_unique<WriteLease>(*this, std::move(turn)) : nullptr;
+}
+
 Database::WriteLease::WriteLease(Database& owner, std::unique_ptr<WriterQueue::Turn> turn)
     : owner_(owner), turn_(std::move(turn)) {
   if (!owner_.writer_) owner_.writer_ = owner_.connect();

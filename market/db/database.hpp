@@ -80,6 +80,9 @@ class Database {
   // Waits for the turn to write (DbError after 30 s); null on PostgreSQL, which lets writers
   // proceed together on pooled connections.
   std::unique_ptr<WriteLease> write_lease();
+  // The turn to write when it is free at once; null when another writer holds or awaits it,
+  // and on PostgreSQL.
+  std::unique_ptr<WriteLease> write_lease_if_idle();
 
  private:
   std::unique_ptr<Connection> connect() const;

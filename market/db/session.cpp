@@ -52,7 +52,10 @@ void Session::begin_write() {
     in_transaction_ = false;
     reading_only_ = false;
   }
-  std::unique_ptr<Database::WriteLease> write = db_->write_lease();
+  begin_write_on(db_->write_lease());
+}
+
+void Session::begin_write_on(std::unique_ptr<Database::WriteLease> write) {
   if (write) {
     write->connection().exec(dialect().begin_write());
     write_lease_ = std::move(write);
@@ -68,6 +71,12 @@ void Session::ensure_transaction_for_read() {
   if (dialect().reads_in_transaction()) {
     begin_write();
     return;
+  }
+  if (read_on_writer_) {
+    if (std::unique_ptr<Database::WriteLease> write = db_->write_lease_if_idle()) {
+      begin_write_on(std::move(write));
+      return;
+    }
   }
   // One read transaction for all reads up to the first write: each statement on its own
   // would take and release SQLite's file locks.

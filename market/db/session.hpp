@@ -108,6 +108,12 @@ class Session {
 
   // Starts the write transaction unless it is open.
   void begin_write();
+  // For a session that will write: on SQLite its first read starts the write transaction
+  // when no other writer holds or awaits the turn, so that it reads on the writer's
+  // connection, the only one whose page cache no commit empties; otherwise it reads as any
+  // session does. Not for sessions that may read at length before writing, as they would
+  // keep other writers waiting.
+  void read_on_writer_when_idle() { read_on_writer_ = true; }
   bool in_transaction() const { return in_transaction_; }
 
   // Named flags: `sync_apply` (rows are being applied from sync) and `org_locked` (this
@@ -121,6 +127,7 @@ class Session {
   Connection& connection();
   void rollback_or_discard() noexcept;
   void ensure_transaction_for_read();
+  void begin_write_on(std::unique_ptr<Database::WriteLease> write);
   void end_transaction(std::string_view statement);
   void forget_rows();
   RowPtr remember(const Table& table, std::vector<Value> raw);
@@ -133,6 +140,7 @@ class Session {
   std::unique_ptr<Database::WriteLease> write_lease_;  // held while a SQLite write is open
   bool in_transaction_ = false;
   bool reading_only_ = false;  // the open SQLite transaction has not written yet
+  bool read_on_writer_ = false;
   std::vector<RowPtr> pending_;
   std::vector<RowPtr> loaded_;
   std::unordered_map<const Table*,

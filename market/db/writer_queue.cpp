@@ -22,6 +22,13 @@ std::unique_ptr<WriterQueue::Turn> WriterQueue::wait_for_turn(std::chrono::milli
   return std::make_unique<Turn>(*this);
 }
 
+std::unique_ptr<WriterQueue::Turn> WriterQueue::take_if_idle() {
+  std::lock_guard guard(lock_);
+  if (writing_ || !waiting_.empty()) return nullptr;
+  writing_ = true;
+  return std::make_unique<Turn>(*this);
+}
+
 std::size_t WriterQueue::waiting() const {
   std::lock_guard guard(lock_);
   return waiting_.size();

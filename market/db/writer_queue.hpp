@@ -32,6 +32,8 @@ class WriterQueue {
   // ended. Throws DbError after `patience` without a turn, leaving the queue as if it had
   // never asked.
   std::unique_ptr<Turn> wait_for_turn(std::chrono::milliseconds patience);
+  // The turn at once when nobody writes or waits for it; null otherwise, without queueing.
+  std::unique_ptr<Turn> take_if_idle();
   // How many writers wait for their turn now.
   std::size_t waiting() const;
 

@@ -38,6 +38,34 @@ class SessionTest : public test::DatabaseTest {
   }
 };
 
+TEST_P(SessionTest, AWritingSessionReadsOnTheWriterOnlyWhileTheTurnIsFree) {
+  if (postgres()) GTEST_SKIP() << "PostgreSQL has no single writer";
+  const std::string milk = saved_product("Süt", 100);
+  {
+    Session seller(local());
+    seller.read_on_writer_when_idle();
+    EXPECT_EQ(seller.get(products(), milk)->text("name"), "Süt");
+    // Its first read took the turn: no other writer starts before the sale ends.
+    EXPECT_EQ(local().write_lease_if_idle(), nullptr);
+    new_product(seller, "Ekmek");
+    seller.commit();
+  }
+  EXPECT_NE(local().write_lease_if_idle(), nullptr);
+  {
+    Session writer(local());
+    new_product(writer, "Peynir");
+    writer.flush();
+    // The turn is taken: the read goes to a reading connection at once rather than waiting.
+    Session seller(local());
+    seller.read_on_writer_when_idle();
+    EXPECT_EQ(seller.get(products(), milk)->text("name"), "Süt");
+    writer.commit();
+    new_product(seller, "Ayran");
+    seller.commit();
+  }
+  EXPECT_EQ(count_products(), 4);
+}
+
 TEST_P(SessionTest, ARowReadTwiceIsOneObject) {
   const std::string id = saved_product("Un", 100);
   Session s(local());
