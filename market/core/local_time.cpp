@@ -5,8 +5,7 @@
 
 #include <chrono>
 
-#include <fmt/format.h>
-
+#include "market/core/date_time_text.hpp"
 #include "market/core/wall_clock.hpp"
 
 namespace market::core {
@@ -26,11 +25,9 @@ std::string local_time_of(std::int64_t utc_ms) {
   const auto day = date::floor<date::days>(local);
   const date::year_month_day ymd{day};
   const date::hh_mm_ss<std::chrono::seconds> time{local - day};
-  // Formatted by hand: stream formatting sets up a locale-aware stream at every call, and
-  // one sale asks for the local time several times.
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
-                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                     time.hours().count(), time.minutes().count(), time.seconds().count());
+  return date_time_text(static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                        static_cast<unsigned>(ymd.day()), time.hours().count(),
+                        time.minutes().count(), time.seconds().count());
 }
 
 std::string now_local() {

@@ -1,10 +1,10 @@
 #include "market/core/time.hpp"
 
 #include <date/date.h>
-#include <fmt/format.h>
 
 #include <chrono>
 
+#include "market/core/date_time_text.hpp"
 #include "market/core/wall_clock.hpp"
 
 namespace market::core {
@@ -15,11 +15,13 @@ std::string iso_utc(std::int64_t ms) {
   const auto day = date::floor<date::days>(instant);
   const date::year_month_day ymd{day};
   const date::hh_mm_ss<milliseconds> time{instant - day};
-  // Formatted by hand: stream formatting would follow the process locale.
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", static_cast<int>(ymd.year()),
-                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                     time.hours().count(), time.minutes().count(), time.seconds().count(),
-                     time.subseconds().count());
+  std::string text =
+      date_time_text(static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                     static_cast<unsigned>(ymd.day()), time.hours().count(), time.minutes().count(),
+                     time.seconds().count());
+  append_fraction(text, time.subseconds().count(), 3);
+  text += 'Z';
+  return text;
 }
 
 std::string now_iso() {
