@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "market/app/json_text.hpp"
 #include "market/core/ascii.hpp"
 
 namespace market::app {
@@ -12,7 +13,7 @@ template <class Json>
 Reply json_reply(const Json& value, int status) {
   Reply reply;
   reply.status = status;
-  reply.body = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  reply.body = json_text(value);
   return reply;
 }
 
