@@ -53,20 +53,21 @@ class Output {
   std::size_t used_ = 0;
 };
 
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+constexpr std::uint64_t ONES = 0x0101010101010101;
+constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
 
 // The high bit of each byte of `x` that is zero, and of no other byte.
 constexpr std::uint64_t zero_bytes(std::uint64_t x) {
-  return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+  return ~(((x & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | x) & ~LOW_SEVEN_BITS;
 }
 
 // The high bit of each byte of `x` that a JSON string cannot hold as it is (a control
 // character, '"', '\\') or that starts or continues a multi-byte sequence.
 constexpr std::uint64_t attention_bytes(std::uint64_t x) {
-  const std::uint64_t below_space = ~((x & kLow7) + kOnes * (0x80 - 0x20)) & ~kLow7;
-  return below_space | zero_bytes(x ^ (kOnes * '"')) | zero_bytes(x ^ (kOnes * '\\')) |
-         (x & ~kLow7);
+  const std::uint64_t below_space =
+      ~((x & LOW_SEVEN_BITS) + ONES * (0x80 - 0x20)) & ~LOW_SEVEN_BITS;
+  return below_space | zero_bytes(x ^ (ONES * '"')) | zero_bytes(x ^ (ONES * '\\')) |
+         (x & ~LOW_SEVEN_BITS);
 }
 
 static_assert(std::endian::native == std::endian::little,
@@ -142,7 +143,7 @@ std::size_t sequence_length(const unsigned char* p, const unsigned char* end) {
 }
 
 char* write_escape(unsigned char byte, char* out) {
-  static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
   *out++ = '\\';
   switch (byte) {
     case '\b':
@@ -165,7 +166,8 @@ char* write_escape(unsigned char byte, char* out) {
       *out++ = static_cast<char>(byte);
       break;
     default:  // lower-case hex digits, as nlohmann writes them
-      for (const char c : {'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]}) *out++ = c;
+      for (const char c : {'u', '0', '0', HEX_DIGITS[byte >> 4], HEX_DIGITS[byte & 0xF]})
+        *out++ = c;
   }
   return out;
 }
@@ -173,13 +175,13 @@ char* write_escape(unsigned char byte, char* out) {
 // Writes `text` quoted and escaped. Returns false, having written a part, as soon as the
 // text turns out not to be valid UTF-8.
 bool put_valid_string(std::string_view text, Output& out) {
-  constexpr std::size_t kLongestEscape = 6, kWordSlack = 8;
+  constexpr std::size_t LONGEST_ESCAPE = 6, WORD_SLACK = 8;
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = begin + text.size();
   const auto* p = begin;
   // Room for the text as it is and its quotes; an escape asks for room for the worst of the
   // rest.
-  char* to = out.room(text.size() + 2 + kWordSlack);
+  char* to = out.room(text.size() + 2 + WORD_SLACK);
   *to++ = '"';
   while (true) {
     const std::size_t plain = copy_plain(begin, p, end, to);
@@ -192,7 +194,7 @@ bool put_valid_string(std::string_view text, Output& out) {
       for (std::size_t i = 0; i < length; ++i) *to++ = static_cast<char>(*p++);
     } else {
       out.wrote_up_to(to);
-      to = out.room(kLongestEscape * (end - p) + 1 + kWordSlack);
+      to = out.room(LONGEST_ESCAPE * (end - p) + 1 + WORD_SLACK);
       to = write_escape(*p++, to);
     }
   }
@@ -218,9 +220,9 @@ void put_string(const typename Json::string_t& text, Output& out) {
 
 template <class Integer>
 void put_integer(Integer number, Output& out) {
-  constexpr std::size_t kLongest = 20;  // "-9223372036854775808", "18446744073709551615"
-  char* const at = out.room(kLongest);
-  out.wrote_up_to(std::to_chars(at, at + kLongest, number).ptr);
+  constexpr std::size_t LONGEST = 20;  // "-9223372036854775808", "18446744073709551615"
+  char* const at = out.room(LONGEST);
+  out.wrote_up_to(std::to_chars(at, at + LONGEST, number).ptr);
 }
 
 template <class Json>

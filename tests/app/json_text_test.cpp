@@ -40,7 +40,7 @@ struct ValueCase {
 };
 
 TEST(JsonText, writes_every_kind_of_value_as_nlohmann_does) {
-  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  constexpr double INFINITE = std::numeric_limits<double>::infinity();
   const ValueCase cases[] = {
       {"null", nullptr},
       {"true", true},
@@ -60,7 +60,7 @@ TEST(JsonText, writes_every_kind_of_value_as_nlohmann_does) {
       {"doubles",
        {0.0, -0.0, 1.5, 1e300, 1e-300, 0.1, 123456789012345678.0, 5e-324,
         std::numeric_limits<double>::max(), -2.5e-7, 1e15, 1e16}},
-      {"NaN and infinities", {std::numeric_limits<double>::quiet_NaN(), kInfinity, -kInfinity}},
+      {"NaN and infinities", {std::numeric_limits<double>::quiet_NaN(), INFINITE, -INFINITE}},
       {"binary without subtype", Json::binary({0, 1, 255})},
       {"binary with subtype", {{"b", Json::binary({7}, 42)}, {"e", Json::binary({})}}},
       {"discarded", Json(Json::value_t::discarded)},
