@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "market/db/error.hpp"
+#include "market/db/sqlite_wal_gather.hpp"
 
 namespace market::db {
 namespace {
@@ -48,9 +49,9 @@ struct ResetOnExit {
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
   create_private(file);
-  const int rc =
-      sqlite3_open_v2(file.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = sqlite3_open_v2(file.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 wal_gathering_vfs());
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
