@@ -1,0 +1,46 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace market::db {
+
+// Copies an SQLite database's write-ahead log back into the database file on a thread of
+// its own, once the log holds `CHECKPOINT_FRAMES` pages, instead of inside the commit that
+// filled it: SQLite's own checkpoint runs in the committing connection, so one sale in
+// every twenty or so waited for some thousand pages to be written and the database file
+// synced. The checkpoint is SQLite's passive one: it never blocks a writer or a reader and
+// copies what no reader still needs; the next commit that finds the log long again asks
+// once more. Connections that report their commits (`committed`) turn SQLite's automatic
+// checkpoint off. Thread-safe; destroying it waits for a checkpoint under way.
+class WalCheckpointer {
+ public:
+  // SQLite's own threshold for its automatic checkpoint.
+  static constexpr int CHECKPOINT_FRAMES = 1000;
+
+  explicit WalCheckpointer(std::filesystem::path file);
+  ~WalCheckpointer();
+  WalCheckpointer(const WalCheckpointer&) = delete;
+  WalCheckpointer& operator=(const WalCheckpointer&) = delete;
+
+  // From a connection that has just committed, with the pages its log now holds.
+  void committed(int frames_in_log);
+  // How many checkpoints have run so far.
+  std::uint64_t checkpoints() const;
+
+ private:
+  void run();
+
+  std::filesystem::path file_;
+  mutable std::mutex lock_;
+  std::condition_variable wake_;
+  bool due_ = false;
+  bool stopping_ = false;
+  std::uint64_t checkpoints_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace market::db
