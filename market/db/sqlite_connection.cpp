@@ -37,8 +37,11 @@ Value column_value(sqlite3_stmt* stmt, int i) {
   }
 }
 
-int report_commit(void* checkpointer, sqlite3*, const char*, int frames_in_log) {
-  static_cast<WalCheckpointer*>(checkpointer)->committed(frames_in_log);
+int report_commit(void* checkpointer, sqlite3* db, const char* schema, int frames_in_log) {
+  if (static_cast<WalCheckpointer*>(checkpointer)->committed(frames_in_log)) {
+    // As SQLite's own automatic checkpoint does; a failure leaves the log as it is.
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
   return SQLITE_OK;
 }
 

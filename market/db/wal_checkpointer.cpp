@@ -1,5 +1,7 @@
 #include "market/db/wal_checkpointer.hpp"
 
+#include <pthread.h>
+
 #include <exception>
 #include <memory>
 
@@ -20,13 +22,15 @@ WalCheckpointer::~WalCheckpointer() {
   thread_.join();
 }
 
-void WalCheckpointer::committed(int frames_in_log) {
-  if (frames_in_log < CHECKPOINT_FRAMES) return;
+bool WalCheckpointer::committed(int frames_in_log) {
+  if (frames_in_log >= LONG_LOG) return true;
+  if (frames_in_log < CHECKPOINT_FRAMES) return false;
   {
     std::lock_guard guard(lock_);
     due_ = true;
   }
   wake_.notify_all();
+  return false;
 }
 
 std::uint64_t WalCheckpointer::checkpoints() const {
@@ -35,6 +39,9 @@ std::uint64_t WalCheckpointer::checkpoints() const {
 }
 
 void WalCheckpointer::run() {
+  // A thread takes the name of the one that started it, which would otherwise be whichever
+  // thread opened the database first.
+  ::pthread_setname_np(::pthread_self(), "wal-checkpoint");
   std::unique_ptr<SqliteConnection> connection;
   std::unique_lock guard(lock_);
   while (true) {

@@ -14,20 +14,25 @@ namespace market::db {
 // every twenty or so waited for some thousand pages to be written and the database file
 // synced. The checkpoint is SQLite's passive one: it never blocks a writer or a reader and
 // copies what no reader still needs; the next commit that finds the log long again asks
-// once more. Connections that report their commits (`committed`) turn SQLite's automatic
-// checkpoint off. Thread-safe; destroying it waits for a checkpoint under way.
+// once more. Under writes without a pause the passive checkpoint never catches up with the
+// log, which then grows; past `LONG_LOG` pages the committing connection checkpoints itself
+// as SQLite would, so the log restarts from its beginning. Connections that report their
+// commits (`committed`) turn SQLite's automatic checkpoint off. Thread-safe; destroying it
+// waits for a checkpoint under way.
 class WalCheckpointer {
  public:
   // SQLite's own threshold for its automatic checkpoint.
   static constexpr int CHECKPOINT_FRAMES = 1000;
+  static constexpr int LONG_LOG = 10 * CHECKPOINT_FRAMES;
 
   explicit WalCheckpointer(std::filesystem::path file);
   ~WalCheckpointer();
   WalCheckpointer(const WalCheckpointer&) = delete;
   WalCheckpointer& operator=(const WalCheckpointer&) = delete;
 
-  // From a connection that has just committed, with the pages its log now holds.
-  void committed(int frames_in_log);
+  // From a connection that has just committed, with the pages its log now holds; true when
+  // that connection is to checkpoint the log itself.
+  bool committed(int frames_in_log);
   // How many checkpoints have run so far.
   std::uint64_t checkpoints() const;
 

@@ -38,5 +38,13 @@ TEST(WalCheckpointer, AFullLogIsCopiedIntoTheDatabaseAndNothingIsLost) {
   EXPECT_EQ(writer.query("PRAGMA integrity_check").scalar().as_text(), "ok");
 }
 
+TEST(WalCheckpointer, OnlyAVeryLongLogIsLeftToTheCommittingConnection) {
+  test::TempDir dir;
+  WalCheckpointer checkpointer(dir.path() / "shop.db");
+  EXPECT_FALSE(checkpointer.committed(WalCheckpointer::CHECKPOINT_FRAMES - 1));
+  EXPECT_FALSE(checkpointer.committed(WalCheckpointer::LONG_LOG - 1));
+  EXPECT_TRUE(checkpointer.committed(WalCheckpointer::LONG_LOG));
+}
+
 }  // namespace
 }  // namespace market::db
