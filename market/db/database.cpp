@@ -36,7 +36,14 @@ std::unique_ptr<Database> process_database;
 }  // namespace
 
 Database::Database(std::string url, bool cloud)
-    : url_(std::move(url)), cloud_(cloud), postgres_(!is_sqlite_url(url_)) {}
+    : url_(std::move(url)), cloud_(cloud), postgres_(!is_sqlite_url(url_)) {
+  if (postgres_) return;
+  try {
+    checkpointer_ = std::make_unique<WalCheckpointer>(sqlite_path(url_));
+  } catch (const DbError&) {
+    // A malformed URL fails at the first lease, as for PostgreSQL.
+  }
+}
 
 Database::~Database() = default;
 
@@ -47,7 +54,7 @@ const Dialect& Database::dialect() const {
 
 std::unique_ptr<Connection> Database::connect() const {
   if (postgres_) return std::make_unique<PostgresConnection>(url_);
-  return std::make_unique<SqliteConnection>(sqlite_path(url_));
+  return std::make_unique<SqliteConnection>(sqlite_path(url_), checkpointer_.get());
 }
 
 std::unique_ptr<Database::Lease> Database::acquire() {

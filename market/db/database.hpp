@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "market/db/connection.hpp"
+#include "market/db/wal_checkpointer.hpp"
 #include "market/db/writer_queue.hpp"
 
 namespace market::db {
@@ -91,6 +92,8 @@ class Database {
   std::string url_;
   bool cloud_;
   bool postgres_;
+  // Before the connections, which report to it: they close first.
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   std::mutex lock_;
   std::condition_variable freed_;
   std::vector<std::unique_ptr<Connection>> idle_;

@@ -6,6 +6,7 @@
 
 #include "market/db/error.hpp"
 #include "market/db/sqlite_wal_gather.hpp"
+#include "market/db/wal_checkpointer.hpp"
 
 namespace market::db {
 namespace {
@@ -36,6 +37,14 @@ Value column_value(sqlite3_stmt* stmt, int i) {
   }
 }
 
+int report_commit(void* checkpointer, sqlite3* db, const char* schema, int frames_in_log) {
+  if (static_cast<WalCheckpointer*>(checkpointer)->committed(frames_in_log)) {
+    // As SQLite's own automatic checkpoint does; a failure leaves the log as it is.
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  return SQLITE_OK;
+}
+
 // Resets the statement however `run` ends, so its read lock and bindings never linger.
 struct ResetOnExit {
   sqlite3_stmt* stmt;
@@ -47,7 +56,8 @@ struct ResetOnExit {
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
+SqliteConnection::SqliteConnection(const std::filesystem::path& file,
+                                   WalCheckpointer* checkpointer) {
   create_private(file);
   const int rc = sqlite3_open_v2(file.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -63,6 +73,10 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     exec("PRAGMA busy_timeout=30000");
+    if (checkpointer) {
+      exec("PRAGMA wal_autocheckpoint=0");
+      sqlite3_wal_hook(db_, report_commit, checkpointer);
+    }
   } catch (...) {
     sqlite3_close(db_);
     throw;

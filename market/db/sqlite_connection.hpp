@@ -12,6 +12,8 @@ struct sqlite3_stmt;
 
 namespace market::db {
 
+class WalCheckpointer;
+
 // A connection to an SQLite database file. Opening creates the file when missing, readable
 // and writable by its owner only (the journal files follow its permissions), and sets on
 // the connection: WAL journal, synchronous FULL (a committed transaction is on disk before
@@ -19,8 +21,11 @@ namespace market::db {
 // 30 s for another writer before failing with the database's busy error.
 class SqliteConnection final : public Connection {
  public:
-  // Throws DbError when the file cannot be opened or set up.
-  explicit SqliteConnection(const std::filesystem::path& file);
+  // Throws DbError when the file cannot be opened or set up. With a `checkpointer` (which
+  // must outlive the connection), the connection reports its commits to it and leaves
+  // checkpoints to it rather than running them in the commit.
+  explicit SqliteConnection(const std::filesystem::path& file,
+                            WalCheckpointer* checkpointer = nullptr);
   ~SqliteConnection() override;
 
   SqliteConnection(const SqliteConnection&) = delete;
