@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@ namespace {
 constexpr const char* NAME = "market-wal-gather";
 // A transaction larger than this (an import) is written as it goes.
 constexpr std::size_t MOST_GATHERED = 1 << 20;
+// The header before every page in a log.
+constexpr int FRAME_HEADER = 24;
 // SQLite's own Unix layer writes fewer than 128 KiB in one call.
 constexpr std::size_t WRITE_PIECE = 120 * 1024;
 
@@ -32,15 +35,14 @@ class GatheredLog {
 
   int write(const void* bytes, int size, sqlite3_int64 offset) {
     const auto* from = static_cast<const char*>(bytes);
-    if (!pending_.empty() && offset == end() &&
-        pending_.size() + static_cast<std::size_t>(size) <= MOST_GATHERED) {
-      pending_.append(from, static_cast<std::size_t>(size));
-      return SQLITE_OK;
-    }
-    if (const int rc = flush(); rc != SQLITE_OK) return rc;
-    pending_.assign(from, static_cast<std::size_t>(size));
-    pending_at_ = offset;
-    return pending_.size() >= MOST_GATHERED ? flush() : SQLITE_OK;
+    if (const int rc = gather(from, size, offset); rc != SQLITE_OK) return rc;
+    // SQLite writes a frame's header, then its page. Once the page of a commit's last frame
+    // is gathered, the commit goes to the file: without a sync at every commit (a lower
+    // `synchronous`) SQLite shows the frames to other connections right after writing them.
+    const bool page_of_commit = ends_commit_;
+    ends_commit_ = size == FRAME_HEADER && commit_size_of(from) != 0;
+    if (page_of_commit || pending_.size() >= MOST_GATHERED) return flush();
+    return SQLITE_OK;
   }
 
   bool overlaps(sqlite3_int64 offset, int size) const {
@@ -61,9 +63,29 @@ class GatheredLog {
  private:
   sqlite3_int64 end() const { return pending_at_ + static_cast<sqlite3_int64>(pending_.size()); }
 
+  int gather(const char* from, int size, sqlite3_int64 offset) {
+    if (!pending_.empty() && offset == end()) {
+      pending_.append(from, static_cast<std::size_t>(size));
+      return SQLITE_OK;
+    }
+    if (const int rc = flush(); rc != SQLITE_OK) return rc;
+    pending_.assign(from, static_cast<std::size_t>(size));
+    pending_at_ = offset;
+    return SQLITE_OK;
+  }
+
+  // The database's size in pages after the commit that a frame header ends, 0 for a frame
+  // in the middle of a transaction (bytes 4 to 7, big-endian).
+  static std::uint32_t commit_size_of(const char* header) {
+    const auto* b = reinterpret_cast<const unsigned char*>(header);
+    return std::uint32_t{b[4]} << 24 | std::uint32_t{b[5]} << 16 | std::uint32_t{b[6]} << 8 |
+           std::uint32_t{b[7]};
+  }
+
   std::unique_ptr<std::max_align_t[]> storage_;
   std::string pending_;
   sqlite3_int64 pending_at_ = 0;
+  bool ends_commit_ = false;  // the last write was the header of a commit's last frame
 };
 
 // What SQLite holds for a log opened through this layer.

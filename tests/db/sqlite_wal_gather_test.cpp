@@ -65,6 +65,16 @@ TEST_F(WalGathering, ACommitIsOnTheFileWhenItReturnsHoweverLargeItWas) {
   EXPECT_EQ(text_of(connection.query("PRAGMA integrity_check", {}).scalar()), "ok");
 }
 
+TEST_F(WalGathering, WithoutASyncAtCommitOtherConnectionsStillFindEveryCommit) {
+  connection.exec("PRAGMA synchronous=OFF");
+  for (int i = 0; i < 5; ++i) {
+    connection.exec("BEGIN IMMEDIATE");
+    insert(i * 100, i * 100 + 100);
+    connection.exec("COMMIT");
+    EXPECT_EQ(rows_seen_by_the_system_layer(file), (i + 1) * 100);
+  }
+}
+
 TEST_F(WalGathering, ARolledBackTransactionLeavesNothingAndTheNextCommitStands) {
   connection.exec("BEGIN IMMEDIATE");
   insert(0, 6000);
