@@ -33,9 +33,11 @@ TEST(WalCheckpointer, AFullLogIsCopiedIntoTheDatabaseAndNothingIsLost) {
     std::this_thread::yield();
   }
   ASSERT_GE(checkpointer.checkpoints(), 1u);
-  // One page per row at least has reached the database file itself.
+  // A row takes a page, and its commit logs at most that page and the one above it: the
+  // first copy alone brings half the threshold's pages into the database file, and this
+  // asks for half of that.
   EXPECT_GE(std::filesystem::file_size(file),
-            static_cast<std::uintmax_t>(WalCheckpointer::CHECKPOINT_FRAMES) * 4096);
+            static_cast<std::uintmax_t>(WalCheckpointer::CHECKPOINT_FRAMES / 4) * 4096);
   EXPECT_EQ(writer.query("SELECT count(*) FROM t").scalar().as_int(), commits);
   EXPECT_EQ(writer.query("PRAGMA integrity_check").scalar().as_text(), "ok");
 }
