@@ -250,10 +250,7 @@ sqlite3_vfs make_vfs(sqlite3_vfs* system) {
 }  // namespace
 
 const char* wal_gathering_vfs() {
-  static sqlite3_vfs vfs = [] {
-    sqlite3_vfs made = make_vfs(sqlite3_vfs_find(nullptr));
-    return made;
-  }();
+  static sqlite3_vfs vfs = make_vfs(sqlite3_vfs_find(nullptr));
   static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
   return registered ? NAME : nullptr;
 }

@@ -49,16 +49,18 @@ void WalCheckpointer::run() {
     if (stopping_) return;
     due_ = false;
     guard.unlock();
+    bool done = false;
     try {
       if (!connection) connection = std::make_unique<SqliteConnection>(file_);
       connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
+      done = true;
     } catch (const std::exception& e) {
       // The log only grows until the next commit asks again; nothing is lost meanwhile.
       logger("market.db")->warn("günlük dosyası veritabanına aktarılamadı: {}", e.what());
       connection.reset();
     }
     guard.lock();
-    ++checkpoints_;
+    if (done) ++checkpoints_;
   }
 }
 

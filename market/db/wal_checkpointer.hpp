@@ -34,7 +34,7 @@ class WalCheckpointer {
   // From a connection that has just committed, with the pages its log now holds; true when
   // that connection is to checkpoint the log itself.
   bool committed(int frames_in_log);
-  // How many checkpoints have run so far.
+  // How many checkpoints have completed so far.
   std::uint64_t checkpoints() const;
 
  private:
