@@ -35,9 +35,8 @@ class Reader {
     if (v.is_null()) return std::nullopt;
     if (v.is_number_integer() || v.is_string()) {
       try {
-        if (auto n = services::integer_or_none(v)) return n;
-        return std::nullopt;
-      } catch (const std::invalid_argument&) {
+        return services::integer_or_none(v, key);
+      } catch (const core::BizError&) {
       }
     }
     loc.push_back(key);

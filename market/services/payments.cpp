@@ -75,7 +75,7 @@ Tendered book_entries(Ctx& ctx, const db::Row& doc, const PaymentTerms& terms,
                       DefaultAccounts& accounts) {
   Tendered t;
   for (const PaymentEntry& entry : terms.entries) {
-    const std::int64_t amount = integer_or_none(entry.amount).value_or(0);
+    const std::int64_t amount = integer_or_none(entry.amount, "Ödeme tutarı").value_or(0);
     if (amount <= 0) continue;
     const std::string method = method_of(entry);
     if (method == "veresiye") {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 #include "market/core/json_numbers.hpp"
 #include "market/core/local_time.hpp"
 #include "market/core/money.hpp"
 #include "market/db/models/master.hpp"
+#include "market/services/basket_amounts.hpp"
+#include "market/services/sales_input.hpp"
 
 namespace market::services {
 namespace {
@@ -39,7 +42,12 @@ std::int64_t buy_x_pay_y(const db::Row& campaign, const BasketLine& line) {
   const std::int64_t pay = campaign.integer("pay_qty");
   if (!(buy > pay && pay > 0)) return 0;
   const std::int64_t whole_units = floor_div(line.qty, core::QTY_SCALE);
-  return floor_div(whole_units, buy) * (buy - pay) * line.price;
+  std::int64_t free_units, discount;
+  if (__builtin_mul_overflow(floor_div(whole_units, buy), buy - pay, &free_units) ||
+      __builtin_mul_overflow(free_units, line.price, &discount)) {
+    throw basket_too_large();
+  }
+  return discount;
 }
 
 // The discount one line campaign gives one line, before the cap.
@@ -51,6 +59,17 @@ std::int64_t line_discount(const db::Row& campaign, const BasketLine& line) {
   }
   if (kind == "x_al_y_ode") return buy_x_pay_y(campaign, line);
   return 0;
+}
+
+// Campaign arithmetic that does not fit in 64 bits (a huge quantity under a per-unit
+// campaign) refuses the basket.
+template <class Compute>
+std::int64_t within_basket(Compute compute) {
+  try {
+    return compute();
+  } catch (const std::overflow_error&) {
+    throw basket_too_large();
+  }
 }
 
 }  // namespace
@@ -81,7 +100,8 @@ CampaignDiscounts apply_campaigns(const std::vector<db::RowPtr>& campaigns,
     const db::Row* winner = nullptr;
     for (const db::RowPtr& campaign : campaigns) {
       if (campaign->text("kind") == "sepet_yuzde" || !in_scope(*campaign, *line.product)) continue;
-      const std::int64_t discount = std::min(line_discount(*campaign, line), line.total);
+      const std::int64_t discount =
+          std::min(within_basket([&] { return line_discount(*campaign, line); }), line.total);
       if (discount > best) {
         best = discount;
         winner = campaign.get();
@@ -89,14 +109,15 @@ CampaignDiscounts apply_campaigns(const std::vector<db::RowPtr>& campaigns,
     }
     if (winner) names.insert(winner->text("name"));
     out.line_extra.push_back(best);
-    subtotal += line.total - best;
+    subtotal = add_amounts(subtotal, line.total - best);
   }
   const db::Row* basket = nullptr;
   for (const db::RowPtr& campaign : campaigns) {
     if (campaign->text("kind") != "sepet_yuzde" || campaign->integer("min_total") > subtotal) {
       continue;
     }
-    const std::int64_t discount = core::pct(subtotal, campaign->floating("value"));
+    const std::int64_t discount =
+        within_basket([&] { return core::pct(subtotal, campaign->floating("value")); });
     if (discount > out.basket_extra) {
       out.basket_extra = discount;
       basket = campaign.get();
@@ -112,27 +133,33 @@ CampaignDiscounts apply_campaigns(Ctx& ctx, const std::vector<BasketLine>& lines
 }
 
 nlohmann::json campaign_preview(Ctx& ctx, const nlohmann::json& body) {
-  const nlohmann::json requested = body.value("lines", nlohmann::json::array());
-  if (!requested.is_array()) throw std::invalid_argument("lines is not a list");
+  const nlohmann::json requested = body.value("lines", nlohmann::json());
+  if (!requested.is_null() && !requested.is_array()) {
+    throw core::BizError("Sepet satırları liste olmalı");
+  }
   std::vector<db::RowPtr> products;
   std::vector<BasketLine> lines;
   for (const nlohmann::json& line : requested) {
+    if (!line.is_object()) throw core::BizError("Sepet satırı nesne olmalı");
     const nlohmann::json id = line.value("product_id", nlohmann::json());
     db::RowPtr product =
         id.is_string() ? ctx.db.get(db::models::products(), id.get<std::string>()) : nullptr;
     if (!product || product->text("org_id") != ctx.org_id) continue;
-    const std::int64_t qty = core::to_qty(line.value("qty", nlohmann::json()));
-    const std::int64_t given = core::integer_part(line.value("price", nlohmann::json()));
+    const std::string& name = product->text("name");
+    const std::int64_t qty = quantity_of(line.value("qty", nlohmann::json()), name + ": miktar");
+    const std::int64_t given =
+        integer_or_none(line.value("price", nlohmann::json()), name + ": fiyat").value_or(0);
     const std::int64_t price = given != 0 ? given : product->integer("sale_price");
-    const double discount_pct = core::number_of(line.value("discount_pct", nlohmann::json()));
+    const double discount_pct =
+        percentage_of(line.value("discount_pct", nlohmann::json()), name + ": indirim oranı");
     const core::LineAmounts amounts =
-        core::calc_line(price, qty, discount_pct, product->integer("kdv_rate"));
+        line_amounts(name, price, qty, discount_pct, product->integer("kdv_rate"));
     lines.push_back({product.get(), qty, price, amounts.total});
     products.push_back(std::move(product));
   }
   const CampaignDiscounts discounts = apply_campaigns(ctx, lines);
   std::int64_t total_extra = discounts.basket_extra;
-  for (std::int64_t extra : discounts.line_extra) total_extra += extra;
+  for (std::int64_t extra : discounts.line_extra) total_extra = add_amounts(total_extra, extra);
   return {{"line_extra", discounts.line_extra},
           {"basket_extra", discounts.basket_extra},
           {"names", discounts.names},

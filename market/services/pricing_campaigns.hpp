@@ -42,7 +42,8 @@ std::vector<db::RowPtr> active_campaigns(Ctx& ctx);
 // capped at the line's total; a later campaign replaces the line's best only when its
 // discount is strictly greater, and a line whose best is 0 gets none. The basket campaign is
 // taken over the subtotal after line discounts, among those whose `min_total` it reaches;
-// scope does not apply to it. Pure: no database, no clock.
+// scope does not apply to it. Amounts beyond 64 bits refuse with basket_too_large()
+// ("Sepet tutarı çok büyük"). Pure: no database, no clock.
 CampaignDiscounts apply_campaigns(const std::vector<db::RowPtr>& campaigns,
                                   const std::vector<BasketLine>& lines);
 
@@ -53,8 +54,11 @@ CampaignDiscounts apply_campaigns(Ctx& ctx, const std::vector<BasketLine>& lines
 // optional), `discount_pct` (optional)}]}: lines whose product is not the organisation's
 // (deleted ones count) are skipped; the unit price is `price` when given and not 0, else the
 // product's `sale_price` (price lists are not consulted). Replies {`line_extra`,
-// `basket_extra`, `names`, `total_extra`}. Quantities and prices that are not numbers throw
-// std::invalid_argument.
+// `basket_extra`, `names`, `total_extra`}. Refuses with core::BizError (400): `lines` that is
+// not a list ("Sepet satırları liste olmalı"), a line that is not an object ("Sepet satırı
+// nesne olmalı"), a `qty`, `price` or `discount_pct` that does not read as a number ("{name}:
+// miktar / fiyat / indirim oranı geçerli bir sayı değil"), a line beyond 64 bits ("{name}:
+// satır tutarı çok büyük") and a basket beyond them ("Sepet tutarı çok büyük").
 nlohmann::json campaign_preview(Ctx& ctx, const nlohmann::json& body);
 
 }  // namespace market::services

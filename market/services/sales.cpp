@@ -7,6 +7,7 @@
 #include "market/core/local_time.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
+#include "market/services/basket_amounts.hpp"
 #include "market/services/defaults.hpp"
 #include "market/services/doc_numbers.hpp"
 #include "market/services/fx_rates.hpp"
@@ -96,10 +97,10 @@ WrittenLines write_lines(Ctx& ctx, const db::Row& doc, const std::vector<PricedL
     const WrittenLine line = write_line(ctx, doc, lines[i], campaigns.line_extra[i],
                                         static_cast<std::int64_t>(i), settings);
     out.rows.push_back(line.row);
-    out.sums.gross += line.sums.gross;
-    out.sums.discount += line.sums.discount;
-    out.sums.kdv += line.sums.kdv;
-    out.sums.total += line.sums.total;
+    out.sums.gross = add_amounts(out.sums.gross, line.sums.gross);
+    out.sums.discount = add_amounts(out.sums.discount, line.sums.discount);
+    out.sums.kdv = add_amounts(out.sums.kdv, line.sums.kdv);
+    out.sums.total = add_amounts(out.sums.total, line.sums.total);
   }
   return out;
 }
@@ -126,7 +127,7 @@ std::int64_t kdv_share(std::int64_t kdv, std::int64_t d, std::int64_t total) {
 // keep their own amounts.
 void apply_doc_discount(Ctx& ctx, const SaleRequest& request, std::int64_t basket_extra,
                         LineSums& sums) {
-  std::int64_t d = integer_or_none(request.doc_discount).value_or(0);
+  std::int64_t d = integer_or_none(request.doc_discount, "Belge indirimi").value_or(0);
   if (d != 0 && !ctx.perms.contains("sale.discount")) throw core::BizError("İndirim yetkiniz yok");
   d += basket_extra;
   if (d == 0) return;

@@ -55,12 +55,15 @@ struct SaleRequest {
 // bulunamadı") or the default one; the party ("Cari bulunamadı") and "{name} cari kartı
 // satışa kapalı (bloke)."; every product ("Ürün bulunamadı"); the regulatory rules; a price
 // level or list other than the party's own needs `sale.discount`; then line by line: a
-// quantity not above 0, a negative price, a price below the list price without
+// quantity that does not read as a number ("{name}: miktar geçerli bir sayı değil") or is not
+// above 0, a price that does not read as one ("{name}: fiyat geçerli bir sayı değil") or is
+// negative, a price below the list price without
 // `sale.discount`, a price above the label price, a line discount without `sale.discount`,
-// stock short of the line unless the branch allows negative stock (code "stok"), the
-// scanned codes, and a serial number already sold (on an earlier line, or by a sale that was
-// not taken back); the lot rules; a document discount without `sale.discount`; the payment
-// rules.
+// stock short of the line unless the branch allows negative stock (code "stok"), a line
+// beyond 64-bit kuruş ("{name}: satır tutarı çok büyük"), the scanned codes, and a serial number
+// already sold (on an earlier line, or by a sale that was not taken back); the lot rules; a
+// document discount without `sale.discount`; the payment rules. Totals beyond 64 bits refuse with
+// "Sepet tutarı çok büyük".
 //
 // Every line is checked and allocated against the stock before the sale: the session's
 // writes stay queued until the commit, so a second line of a product sees what the first

@@ -4,6 +4,7 @@
 
 #include "market/core/errors.hpp"
 #include "market/db/models/transactions.hpp"
+#include "market/services/basket_amounts.hpp"
 #include "market/services/movement_sums.hpp"
 #include "market/services/sales_input.hpp"
 #include "market/services/sales_lots.hpp"
@@ -13,8 +14,8 @@ namespace {
 
 using nlohmann::json;
 
-std::int64_t charged_price(const SaleLine& line, std::int64_t list_price) {
-  return integer_or_none(line.price).value_or(list_price);
+std::int64_t charged_price(const SaleLine& line, const std::string& name, std::int64_t list_price) {
+  return integer_or_none(line.price, name + ": fiyat").value_or(list_price);
 }
 
 void check_price(Ctx& ctx, const db::Row& product, std::int64_t price, std::int64_t list_price) {
@@ -56,11 +57,11 @@ PricedLine price_line(Ctx& ctx, const SaleLine& line, db::RowPtr product,
                       const SaleSettings& settings) {
   PricedLine out;
   const std::string& name = product->text("name");
-  out.qty = core::to_qty(line.qty);
+  out.qty = quantity_of(line.qty, name + ": miktar");
   if (out.qty <= 0) throw core::BizError(name + ": miktar sıfırdan büyük olmalı");
   const std::int64_t list_price =
       resolve_price(ctx, *product, lists.price_list, lists.price_list_id);
-  out.price = charged_price(line, list_price);
+  out.price = charged_price(line, name, list_price);
   check_price(ctx, *product, out.price, list_price);
   out.discount_pct = line.discount_pct;
   if (out.discount_pct != 0 && !ctx.perms.contains("sale.discount")) {
@@ -70,7 +71,8 @@ PricedLine price_line(Ctx& ctx, const SaleLine& line, db::RowPtr product,
     out.lots = lots_of(ctx, product->id(), warehouse_id);
   }
   if (!settings.eksi_stok) check_stock(*product, out.qty, out.lots);
-  out.amounts = core::calc_line(out.price, out.qty, out.discount_pct, product->integer("kdv_rate"));
+  out.amounts =
+      line_amounts(name, out.price, out.qty, out.discount_pct, product->integer("kdv_rate"));
   out.codes =
       verify_codes(*product, out.qty, line.codes, settings.satis_barkod_zorunlu, settings.terazi);
   out.lot = line.lot;

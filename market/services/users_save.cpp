@@ -8,6 +8,7 @@
 #include "market/core/security.hpp"
 #include "market/core/utf8.hpp"
 #include "market/db/models/master.hpp"
+#include "market/services/master_data_branch_limit.hpp"
 #include "market/services/master_data_values.hpp"
 #include "market/services/password_rules.hpp"
 
@@ -65,20 +66,29 @@ std::optional<std::string> chosen_email(Ctx& ctx, const json& body, const std::s
   return email;
 }
 
-db::RowPtr target_user(Ctx& ctx, const json& body, const std::string& id) {
+db::RowPtr target_user(Ctx& ctx, const json& body, const std::string& id,
+                       const std::optional<std::string>& limit) {
   if (id.empty()) {
     return ctx.create(users_table(), {{"name", sent_text(body, "name").value_or("Kullanıcı")}});
   }
   db::RowPtr user = ctx.get(users_table(), id, "Kullanıcı");
-  if (user->id() != ctx.user_id && !core::can_manage_role(ctx.role, user->text("role")) &&
-      ctx.role != "owner") {
+  if (user->id() == ctx.user_id) return user;
+  const bool outside_limit =
+      limit && (user->is_null("branch_id") || user->text("branch_id") != *limit);
+  if (outside_limit ||
+      (!core::can_manage_role(ctx.role, user->text("role")) && ctx.role != "owner")) {
     throw core::BizError("Bu kullanıcıyı düzenleyemezsiniz");
   }
   return user;
 }
 
-void set_branch(Ctx& ctx, db::Row& user, const json& body) {
+// A caller limited to one branch could otherwise hand out a wider limit than their own.
+void set_branch(Ctx& ctx, db::Row& user, const json& body,
+                const std::optional<std::string>& limit) {
   const auto branch_id = sent_text(body, "branch_id");
+  if (limit && branch_id != limit) {
+    throw core::BizError("Kullanıcıyı yalnızca kendi şubenize bağlayabilirsiniz", "yetki", 403);
+  }
   if (branch_id) {
     const db::RowPtr branch = ctx.db.get(db::models::branches(), *branch_id);
     if (!branch || branch->text("org_id") != ctx.org_id || branch->boolean("deleted")) {
@@ -139,7 +149,8 @@ std::string save_user(Ctx& ctx, const json& body) {
   const std::string id = body_id(body);
   const std::string role = chosen_role(ctx, body);
   const std::optional<std::string> email = chosen_email(ctx, body, id);
-  const db::RowPtr user = target_user(ctx, body, id);
+  const std::optional<std::string> limit = caller_branch_limit(ctx);
+  const db::RowPtr user = target_user(ctx, body, id, limit);
   const bool self = user->id() == ctx.user_id;
 
   user->set("name", sent_text(body, "name").value_or(user->text("name")));
@@ -150,7 +161,7 @@ std::string save_user(Ctx& ctx, const json& body) {
     user->set("active", body.contains("active") ? truthy(body["active"]) : true);
   }
   // A limited manager could otherwise lift their own branch limit.
-  if (!self || owner_or_operator(ctx)) set_branch(ctx, *user, body);
+  if (!self || owner_or_operator(ctx)) set_branch(ctx, *user, body, limit);
   set_extra_perms(ctx, *user, self, body);
   set_credentials(*user, body);
 

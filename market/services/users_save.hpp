@@ -16,12 +16,15 @@ namespace market::services {
 //      the caller is an owner: "Bu rolü atama yetkiniz yok";
 //   2. `email` trimmed and in lower case (none when empty) used by another live user of any
 //      organisation: "Bu e-posta başka kullanıcıda kayıtlı";
-//   3. another user whose role the caller may not manage, unless the caller is an owner:
+//   3. another user whose role the caller may not manage, unless the caller is an owner, or
+//      who is not limited to the branch the caller is limited to (`caller_branch_limit`):
 //      "Bu kullanıcıyı düzenleyemezsiniz" (a missing user: "Kullanıcı bulunamadı", 404);
 //   4. name (kept when not sent; "Kullanıcı" for a new user), e-mail, phone are set;
 //   5. role and `active` (true when absent) are set unless the user is the caller;
-//   6. `branch_id` (empty: every branch) must be a live branch of the organisation: "Şube bu
-//      firmaya ait değil"; callers who are neither owner nor operator keep their own limit;
+//   6. `branch_id` (empty: every branch): a caller limited to a branch may give only that
+//      branch, never none: "Kullanıcıyı yalnızca kendi şubenize bağlayabilirsiniz" (code
+//      "yetki", 403); it must be a live branch of the organisation: "Şube bu firmaya ait
+//      değil"; callers who are neither owner nor operator keep their own limit;
 //   7. `extra_perms` (its texts): callers who are neither owner nor operator keep their own,
 //      and may give others only permissions they hold: "Kendinizde olmayan bir yetkiyi
 //      veremezsiniz";

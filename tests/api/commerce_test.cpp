@@ -6,6 +6,7 @@
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
 #include "market/services/fx_fetch.hpp"
+#include "tests/kasa/support/log_capture.hpp"
 #include "tests/support/api_client.hpp"
 #include "tests/support/databases.hpp"
 #include "tests/support/fake_rates_server.hpp"
@@ -112,6 +113,53 @@ TEST_P(CommerceApi, TheCampaignPreviewShowsWhatTheSaleWillTakeOff) {
   EXPECT_EQ(basket.body["basket_extra"], 256);
   EXPECT_EQ(basket.body["total_extra"], 1831);
   EXPECT_EQ(api->post("/api/campaigns/preview", json::object()).status, 401);
+}
+
+TEST_P(CommerceApi, APreviewOfABasketThatDoesNotReadIsRefusedWithItsReason) {
+  const std::string tea = add(db::models::products(), {{"name", "Çay"}, {"sale_price", 500}});
+  const std::string flour = add(db::models::products(), {{"name", "Un"}, {"sale_price", 1}});
+  add(db::models::campaigns(), {{"name", "Unda 20 TL"},
+                                {"kind", "tutar"},
+                                {"value", 2000},
+                                {"scope", "urun"},
+                                {"targets", {flour}}});
+  auto line = [&](json fields) {
+    fields["product_id"] = tea;
+    return json{{"lines", {fields}}};
+  };
+  const std::string qty = "Çay: miktar geçerli bir sayı değil";
+  const std::string price = "Çay: fiyat geçerli bir sayı değil";
+  const std::string discount = "Çay: indirim oranı geçerli bir sayı değil";
+  const std::string line_too_large = "Çay: satır tutarı çok büyük";
+  const std::string basket_too_large = "Sepet tutarı çok büyük";
+  // 6e15 units at 10 lira each is 6e18 kuruş: one line fits in 64 bits, two do not.
+  const json half_the_range = {{"product_id", tea}, {"qty", 6e15}, {"price", 1000}};
+  const struct {
+    json body;
+    std::string detail;
+  } cases[] = {
+      {{{"lines", 5}}, "Sepet satırları liste olmalı"},
+      {{{"lines", {5}}}, "Sepet satırı nesne olmalı"},
+      {line({{"qty", {1}}}), qty},
+      {line({{"qty", "abc"}}), qty},
+      {line({{"qty", 1e300}}), qty},
+      {line({{"qty", "1e400"}}), qty},
+      {line({{"qty", 1}, {"price", "x"}}), price},
+      {line({{"qty", 1}, {"price", 1e300}}), price},
+      {line({{"qty", 1}, {"discount_pct", "x"}}), discount},
+      {line({{"qty", 1}, {"discount_pct", "inf"}}), discount},
+      {line({{"qty", 1}, {"discount_pct", 1e300}}), line_too_large},
+      {line({{"qty", 1e12}, {"price", 1e12}}), line_too_large},
+      {{{"lines", {half_the_range, half_the_range}}}, basket_too_large},
+      {{{"lines", {{{"product_id", flour}, {"qty", 5e15}}}}}, basket_too_large},
+  };
+  const test::LogCapture log("market");
+  for (const auto& c : cases) {
+    const auto reply = api->post("/api/campaigns/preview", c.body, cashier);
+    EXPECT_EQ(reply.status, 400) << c.body << " -> " << reply.body;
+    EXPECT_EQ(reply.body, (json{{"detail", c.detail}, {"code", "hata"}})) << c.body;
+  }
+  EXPECT_EQ(log.text(), "");
 }
 
 TEST_P(CommerceApi, PriceListsAndBulkChangesAreForThoseWhoManageProducts) {

@@ -73,7 +73,9 @@ TEST_P(Users, EachRuleOfASaveRefusesItWithNothingStored) {
       {owner_token, with_pin({{"id", "missing"}}), 404, "Kullanıcı bulunamadı"},
       {owner_token, with_pin({{"branch_id", "missing"}}), 400, "Şube bu firmaya ait değil"},
       {owner_token, with_pin({{"branch_id", foreign_branch}}), 400, "Şube bu firmaya ait değil"},
-      {manager_token, with_pin({{"extra_perms", json::array({"users.manage", "device.manage"})}}),
+      {manager_token,
+       with_pin({{"branch_id", branch},
+                 {"extra_perms", json::array({"users.manage", "device.manage"})}}),
        400, "Kendinizde olmayan bir yetkiyi veremezsiniz"},
       {owner_token, {{"password", "12345"}}, 400, "Şifre en az 6 karakter"},
       {owner_token, {{"password", "ğüşiö"}}, 400, "Şifre en az 6 karakter"},
@@ -135,7 +137,9 @@ TEST_P(Users, ANewUserGetsTheDefaultsAndAManagerGivesOnlyWhatHeHolds) {
        true},
   };
   for (const auto& c : cases) {
-    const auto reply = api->post("/api/users", c.body, manager_token);
+    json body = c.body;
+    body["branch_id"] = branch;
+    const auto reply = api->post("/api/users", body, manager_token);
     ASSERT_EQ(reply.status, 200) << c.body << " -> " << reply.body;
     const db::RowPtr user = stored(models::users(), reply.body["id"]);
     EXPECT_EQ(user->text("name"), c.name);
@@ -171,6 +175,88 @@ TEST_P(Users, NobodyChangesTheirOwnRoleActivityOrLimits) {
   EXPECT_EQ(mehmet->json("extra_perms"), json::array({"users.manage"}));
   // A save without an e-mail clears it.
   EXPECT_TRUE(mehmet->is_null("email"));
+}
+
+TEST_P(Users, AUserLimitedToABranchGivesUsersThatBranchAloneAndEditsOnlyItsUsers) {
+  const std::string other_branch = add_row(models::branches(), {{"name", "Çarşı"}});
+  const std::string colleague = add_user(
+      "Ece", "cashier", {{"pin_hash", core::hash_password("7777")}, {"branch_id", branch}});
+  const std::string elsewhere = add_user(
+      "Deniz", "cashier", {{"pin_hash", core::hash_password("8888")}, {"branch_id", other_branch}});
+  const json pin = {{"pin", "9999"}};
+  auto with_pin = [&](json body) {
+    body.update(pin);
+    return body;
+  };
+  const struct {
+    json body;
+    int status;
+    std::string detail;
+  } refused[] = {
+      {with_pin({{"name", "Her yerde"}}), 403,
+       "Kullanıcıyı yalnızca kendi şubenize bağlayabilirsiniz"},
+      {with_pin({{"name", "Her yerde"}, {"branch_id", ""}}), 403,
+       "Kullanıcıyı yalnızca kendi şubenize bağlayabilirsiniz"},
+      {with_pin({{"name", "Çarşıda"}, {"branch_id", other_branch}}), 403,
+       "Kullanıcıyı yalnızca kendi şubenize bağlayabilirsiniz"},
+      {with_pin({{"id", colleague}, {"branch_id", ALL_BRANCHES}}), 403,
+       "Kullanıcıyı yalnızca kendi şubenize bağlayabilirsiniz"},
+      {with_pin({{"id", colleague}}), 403, "Kullanıcıyı yalnızca kendi şubenize bağlayabilirsiniz"},
+      {with_pin({{"id", colleague}, {"branch_id", other_branch}}), 403,
+       "Kullanıcıyı yalnızca kendi şubenize bağlayabilirsiniz"},
+      {with_pin({{"id", cashier}, {"branch_id", branch}}), 400, "Bu kullanıcıyı düzenleyemezsiniz"},
+      {with_pin({{"id", elsewhere}, {"branch_id", branch}}), 400,
+       "Bu kullanıcıyı düzenleyemezsiniz"},
+  };
+  const std::int64_t users = count(models::users());
+  for (const auto& c : refused) {
+    const auto reply = api->post("/api/users", c.body, manager_token);
+    EXPECT_EQ(reply.status, c.status) << c.body << " -> " << reply.body;
+    EXPECT_EQ(reply.body.value("detail", ""), c.detail) << c.body;
+  }
+  EXPECT_EQ(count(models::users()), users);
+  EXPECT_TRUE(stored(models::users(), cashier)->is_null("branch_id"));
+  EXPECT_EQ(stored(models::users(), colleague)->text("branch_id"), branch);
+  EXPECT_EQ(stored(models::users(), elsewhere)->text("branch_id"), other_branch);
+  EXPECT_EQ(user_audits(), 0);
+
+  const auto made =
+      api->post("/api/users", with_pin({{"name", "Yeni"}, {"branch_id", branch}}), manager_token);
+  ASSERT_EQ(made.status, 200) << made.body;
+  EXPECT_EQ(stored(models::users(), made.body["id"])->text("branch_id"), branch);
+  const auto edited = api->post(
+      "/api/users", with_pin({{"id", colleague}, {"name", "Ece Hanım"}, {"branch_id", branch}}),
+      manager_token);
+  ASSERT_EQ(edited.status, 200) << edited.body;
+  EXPECT_EQ(stored(models::users(), colleague)->text("name"), "Ece Hanım");
+}
+
+TEST_P(Users, AnOwnerGivesAnyBranchOrNone) {
+  const std::string other_branch = add_row(models::branches(), {{"name", "Çarşı"}});
+  const auto everywhere =
+      api->post("/api/users", {{"name", "Her yerde"}, {"pin", "9999"}}, owner_token);
+  ASSERT_EQ(everywhere.status, 200) << everywhere.body;
+  EXPECT_TRUE(stored(models::users(), everywhere.body["id"])->is_null("branch_id"));
+  const struct {
+    std::string id;
+    json branch_id;
+  } cases[] = {
+      {cashier, other_branch},
+      {cashier, ALL_BRANCHES},
+      {manager, other_branch},
+      {manager, ALL_BRANCHES},
+  };
+  for (const auto& c : cases) {
+    const auto reply = api->post(
+        "/api/users", {{"id", c.id}, {"role", "cashier"}, {"branch_id", c.branch_id}}, owner_token);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const db::RowPtr user = stored(models::users(), c.id);
+    if (c.branch_id.is_null()) {
+      EXPECT_TRUE(user->is_null("branch_id")) << c.id;
+    } else {
+      EXPECT_EQ(user->text("branch_id"), c.branch_id) << c.id;
+    }
+  }
 }
 
 TEST_P(Users, TheListShowsEveryLiveUserWithoutHashes) {

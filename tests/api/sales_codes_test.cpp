@@ -115,6 +115,8 @@ TEST_P(SaleCodes, ARequestOfTheWrongShapeIsAValidationFailure) {
        {"body", "lines", 0, "codes", 0}},
       {{{"lines", json::array()}, {"no_campaign", "evet"}}, {"body", "no_campaign"}},
       {{{"lines", json::array()}, {"installments", 1.5}}, {"body", "installments"}},
+      {{{"lines", json::array()}, {"installments", "99999999999999999999"}},
+       {"body", "installments"}},
       {{{"lines", json::array()}, {"payments", {{{"method", 1}}}}},
        {"body", "payments", 0, "method"}},
   };
@@ -124,8 +126,9 @@ TEST_P(SaleCodes, ARequestOfTheWrongShapeIsAValidationFailure) {
     ASSERT_TRUE(reply.body["detail"].is_array()) << reply.body;
     EXPECT_EQ(reply.body["detail"][0]["loc"], c.loc) << c.body;
   }
-  // A quantity that is no number passes validation and fails the sale when it is read.
-  EXPECT_EQ(sell({{"lines", {{{"product_id", drug->id()}, {"qty", "bir"}}}}}).status, 500);
+  // A quantity that is no number passes validation and refuses the sale when it is read.
+  expect_refusal(sell({{"lines", {{{"product_id", drug->id()}, {"qty", "bir"}}}}}), 400,
+                 "Herbisit: miktar geçerli bir sayı değil", "hata");
   EXPECT_EQ(count(models::documents()), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "market/db/session.hpp"
 #include "market/services/setup.hpp"
 #include "tests/api/till_fixture.hpp"
+#include "tests/kasa/support/log_capture.hpp"
 
 namespace market::api {
 namespace {
@@ -167,6 +168,40 @@ TEST_P(Checkout, ADocumentDiscountTakesItsVatShareRoundedHalfToEven) {
       sell({{"lines", {line(*wine, 1)}}, {"doc_discount", 0}, {"no_campaign", false}}, cashier)
           .status,
       200);
+}
+
+TEST_P(Checkout, NumbersThatDoNotReadOrDoNotFitAreRefusedWithTheirReason) {
+  const db::RowPtr seed = product("Tohum", 1000, {{"track_lot", false}});
+  set_branch_settings({{"eksi_stok", true}});
+  const std::string qty = "Tohum: miktar geçerli bir sayı değil";
+  const std::string price = "Tohum: fiyat geçerli bir sayı değil";
+  // 6e15 units at 10 lira each is 6e18 kuruş: one line fits in 64 bits, two do not.
+  const json half_the_range = line(*seed, 6e15);
+  const struct {
+    json body;
+    std::string detail;
+  } cases[] = {
+      {{{"lines", {line(*seed, "bir")}}}, qty},
+      {{{"lines", {line(*seed, 1e300)}}}, qty},
+      {{{"lines", {line(*seed, "1e400")}}}, qty},
+      {{{"lines", {line(*seed, 1, {{"price", "x"}})}}}, price},
+      {{{"lines", {line(*seed, 1, {{"price", 1e300}})}}}, price},
+      {{{"lines", {line(*seed, 1e12, {{"price", 1e12}})}}}, "Tohum: satır tutarı çok büyük"},
+      {{{"lines", {half_the_range, half_the_range}}}, "Sepet tutarı çok büyük"},
+      {{{"lines", {half_the_range, half_the_range}}, {"no_campaign", true}},
+       "Sepet tutarı çok büyük"},
+      {{{"lines", {line(*seed, 1)}}, {"doc_discount", "x"}},
+       "Belge indirimi geçerli bir sayı değil"},
+      {{{"lines", {line(*seed, 1)}}, {"payments", {{{"method", "nakit"}, {"amount", "x"}}}}},
+       "Ödeme tutarı geçerli bir sayı değil"},
+  };
+  const test::LogCapture log("market");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.dump());
+    expect_refusal(sell(c.body), 400, c.detail, "hata");
+  }
+  EXPECT_EQ(log.text(), "");
+  EXPECT_EQ(count(models::documents()), 0);
 }
 
 TEST_P(Checkout, TheLinePricingRulesInTheirOrder) {

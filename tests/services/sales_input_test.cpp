@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include "tests/support/refusals.hpp"
 
 namespace market::services {
 namespace {
@@ -26,14 +26,35 @@ TEST(IntegerOrNone, ReadsIntegersCutsFractionsAndTakesIntegerText) {
       {"  ", std::nullopt},
       {9223372036854775807LL, 9223372036854775807LL},
   };
-  for (const auto& c : cases) EXPECT_EQ(integer_or_none(c.value), c.expected) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(integer_or_none(c.value, "Fiyat"), c.expected) << c.value;
 }
 
-TEST(IntegerOrNone, RefusesWhatIsNotAIntegerOrNone) {
+TEST(IntegerOrNone, RefusesWhatIsNotAIntegerOrNoneNamingTheValue) {
   for (const json& value :
        {json("12.5"), json("12,5"), json("abc"), json(true), json::array(), json::object(),
         json(18446744073709551615ULL), json(1e300), json("99999999999999999999")}) {
-    EXPECT_ANY_THROW(integer_or_none(value)) << value;
+    test::expect_refused([&] { integer_or_none(value, "Fiyat"); }, "Fiyat geçerli bir sayı değil");
+  }
+}
+
+TEST(QuantityAndPercentage, ReadNumbersAndTextAsTheirCoreReaders) {
+  EXPECT_EQ(quantity_of("1,5", "Çay: miktar"), 1500);
+  EXPECT_EQ(quantity_of(2, "Çay: miktar"), 2000);
+  EXPECT_EQ(quantity_of(nullptr, "Çay: miktar"), 0);
+  EXPECT_EQ(percentage_of(" 10.5 ", "Çay: indirim oranı"), 10.5);
+  EXPECT_EQ(percentage_of(nullptr, "Çay: indirim oranı"), 0);
+}
+
+TEST(QuantityAndPercentage, RefuseWhatIsNoFiniteNumberOrLiesBeyond64Bits) {
+  for (const json& value : {json("abc"), json("1.234,5"), json::array({1}), json(true), json(1e300),
+                            json("1e400"), json(-1e300)}) {
+    test::expect_refused([&] { quantity_of(value, "Çay: miktar"); },
+                         "Çay: miktar geçerli bir sayı değil");
+  }
+  for (const json& value :
+       {json("x"), json("inf"), json("nan"), json("1e999"), json::array({1}), json::object()}) {
+    test::expect_refused([&] { percentage_of(value, "Çay: indirim oranı"); },
+                         "Çay: indirim oranı geçerli bir sayı değil");
   }
 }
 

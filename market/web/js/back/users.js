@@ -25,6 +25,13 @@ function grantable_roles() {
       .filter(([key]) => key !== 'superadmin' && (mine === 'owner' || RANK[mine] > RANK[key]));
 }
 
+// The branch the signed-in person is limited to, which is the only one they may give others;
+// owners work in every branch.
+function own_branch_limit() {
+  const me = profile();
+  return me.role === 'owner' || me.role === 'superadmin' ? null : me.branch_id;
+}
+
 function yes_no(value) { return value ? '✓' : '—'; }
 
 function list_screen(root) {
@@ -118,7 +125,8 @@ async function form_screen(root, id) {
                                    .map((i) => i.value);
           if (pin.value) values.pin = pin.value;
           if (password.value) values.password = password.value;
-          if (user.branch_id) values.branch_id = user.branch_id;
+          const branch = id ? user.branch_id : own_branch_limit();
+          if (branch) values.branch_id = branch;
           return values;
         },
         save: async (values) => {
