@@ -15,6 +15,12 @@ std::int64_t add_amounts(std::int64_t a, std::int64_t b) {
   return sum;
 }
 
+std::int64_t subtract_amounts(std::int64_t a, std::int64_t b) {
+  std::int64_t difference;
+  if (__builtin_sub_overflow(a, b, &difference)) throw basket_too_large();
+  return difference;
+}
+
 core::LineAmounts line_amounts(std::string_view name, std::int64_t price_kurus,
                                std::int64_t qty_milli, double discount_pct, std::int64_t kdv_rate) {
   try {

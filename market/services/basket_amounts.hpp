@@ -16,6 +16,9 @@ core::BizError basket_too_large();
 // a + b; throws basket_too_large() when the sum does not fit.
 std::int64_t add_amounts(std::int64_t a, std::int64_t b);
 
+// a - b; throws basket_too_large() when the difference does not fit.
+std::int64_t subtract_amounts(std::int64_t a, std::int64_t b);
+
 // core::calc_line for a line of the product called `name`; amounts that do not fit refuse
 // with core::BizError "{name}: satır tutarı çok büyük". The caller gives a finite discount.
 core::LineAmounts line_amounts(std::string_view name, std::int64_t price_kurus,

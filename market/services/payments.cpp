@@ -10,6 +10,7 @@
 #include "market/core/utf8.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
+#include "market/services/basket_amounts.hpp"
 #include "market/services/defaults.hpp"
 #include "market/services/movement_sums.hpp"
 #include "market/services/payments_schedule.hpp"
@@ -79,7 +80,7 @@ Tendered book_entries(Ctx& ctx, const db::Row& doc, const PaymentTerms& terms,
     if (amount <= 0) continue;
     const std::string method = method_of(entry);
     if (method == "veresiye") {
-      t.credit += amount;
+      t.credit = add_amounts(t.credit, amount);
       continue;
     }
     db::RowPtr account = entry.account_id && !entry.account_id->empty()
@@ -95,8 +96,8 @@ Tendered book_entries(Ctx& ctx, const db::Row& doc, const PaymentTerms& terms,
                                   {"doc_id", doc.id()},
                                   {"description", doc.text("no") + " " + doc.text("party_name")},
                                   {"user_name", ctx.user_name}}));
-    t.paid += amount;
-    if (method == "nakit") t.cash += amount;
+    t.paid = add_amounts(t.paid, amount);
+    if (method == "nakit") t.cash = add_amounts(t.cash, amount);
   }
   return t;
 }

@@ -1,6 +1,7 @@
 #include "market/services/sales.hpp"
 
 #include <set>
+#include <stdexcept>
 
 #include "market/core/decimal.hpp"
 #include "market/core/errors.hpp"
@@ -118,9 +119,13 @@ CampaignDiscounts campaigns_for(Ctx& ctx, const SaleRequest& request,
 // round(kdv × d ÷ total), ties to the even neighbour, computed exactly.
 std::int64_t kdv_share(std::int64_t kdv, std::int64_t d, std::int64_t total) {
   const auto product = core::Decimal::of(kdv) * core::Decimal::of(d);
-  if (total < 0)
-    return (product * core::Decimal::of(-1)).round_div(-total, core::Rounding::half_even);
-  return product.round_div(total, core::Rounding::half_even);
+  try {
+    if (total < 0)
+      return (product * core::Decimal::of(-1)).round_div(-total, core::Rounding::half_even);
+    return product.round_div(total, core::Rounding::half_even);
+  } catch (const std::overflow_error&) {
+    throw basket_too_large();
+  }
 }
 
 // The document discount, with the basket campaign's, taken off the totals only: the lines
@@ -129,12 +134,12 @@ void apply_doc_discount(Ctx& ctx, const SaleRequest& request, std::int64_t baske
                         LineSums& sums) {
   std::int64_t d = integer_or_none(request.doc_discount, "Belge indirimi").value_or(0);
   if (d != 0 && !ctx.perms.contains("sale.discount")) throw core::BizError("İndirim yetkiniz yok");
-  d += basket_extra;
+  d = add_amounts(d, basket_extra);
   if (d == 0) return;
   d = std::min(d, sums.total);
-  sums.kdv = sums.total == 0 ? 0 : sums.kdv - kdv_share(sums.kdv, d, sums.total);
-  sums.total -= d;
-  sums.discount += d;
+  sums.kdv = sums.total == 0 ? 0 : subtract_amounts(sums.kdv, kdv_share(sums.kdv, d, sums.total));
+  sums.total = subtract_amounts(sums.total, d);
+  sums.discount = add_amounts(sums.discount, d);
 }
 
 // (product, quantity) of every line in line order, as the named order receives them.

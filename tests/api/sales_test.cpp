@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "market/core/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
@@ -194,6 +196,18 @@ TEST_P(Checkout, NumbersThatDoNotReadOrDoNotFitAreRefusedWithTheirReason) {
        "Belge indirimi geçerli bir sayı değil"},
       {{{"lines", {line(*seed, 1)}}, {"payments", {{{"method", "nakit"}, {"amount", "x"}}}}},
        "Ödeme tutarı geçerli bir sayı değil"},
+      {{{"lines", {line(*seed, 1)}}, {"doc_discount", std::numeric_limits<std::int64_t>::min()}},
+       "Sepet tutarı çok büyük"},
+      {{{"lines", {line(*seed, 1)}},
+        {"payments",
+         {{{"method", "nakit"}, {"amount", 6'000'000'000'000'000'000LL}},
+          {{"method", "nakit"}, {"amount", 6'000'000'000'000'000'000LL}}}}},
+       "Sepet tutarı çok büyük"},
+      {{{"lines", {line(*seed, 1)}},
+        {"payments",
+         {{{"method", "veresiye"}, {"amount", 6'000'000'000'000'000'000LL}},
+          {{"method", "veresiye"}, {"amount", 6'000'000'000'000'000'000LL}}}}},
+       "Sepet tutarı çok büyük"},
   };
   const test::LogCapture log("market");
   for (const auto& c : cases) {
