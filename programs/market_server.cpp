@@ -33,10 +33,11 @@ int main() {
     market::install_settings(market::load_settings(market::process_environment()));
     const market::Settings& settings = market::settings();
     market::setup_logging(settings.data_dir, /*to_stderr=*/true);
-    // Held until the process ends, before anything opens the database.
+    // Taken before anything opens the database, held until the process ends.
     std::optional<market::app::DataDirLock> folder;
     if (market::app::needs_data_dir_lock(settings)) {
       folder = market::app::DataDirLock::take(settings.data_dir);
+      folder->keep_until_exit();
     }
     auto application = market::app::build_application(settings);
     market::app::HttpServer server(*application);

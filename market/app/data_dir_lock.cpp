@@ -70,18 +70,25 @@ void DataDirLock::write_record(const std::string& text) {
 
 DataDirLock::DataDirLock(int fd) : fd_(fd) {}
 
-DataDirLock::DataDirLock(DataDirLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+DataDirLock::DataDirLock(DataDirLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), keep_(other.keep_) {}
 
 DataDirLock& DataDirLock::operator=(DataDirLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    release();
     fd_ = std::exchange(other.fd_, -1);
+    keep_ = other.keep_;
   }
   return *this;
 }
 
 DataDirLock::~DataDirLock() {
-  if (fd_ >= 0) ::close(fd_);
+  release();
+}
+
+void DataDirLock::release() {
+  if (fd_ >= 0 && !keep_) ::close(fd_);
+  fd_ = -1;
 }
 
 std::optional<LockRecord> read_lock_record(const std::filesystem::path& data_dir) {

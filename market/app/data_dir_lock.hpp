@@ -38,6 +38,10 @@ class DataDirLock {
   // Throws std::system_error when the file cannot be written.
   void record_port(int port);
 
+  // Leaves the claim to the end of the process: the destructor no longer releases it, so it is
+  // still held while the process-wide database closes after main returns.
+  void keep_until_exit() { keep_ = true; }
+
   DataDirLock(DataDirLock&& other) noexcept;
   DataDirLock& operator=(DataDirLock&& other) noexcept;
   DataDirLock(const DataDirLock&) = delete;
@@ -46,9 +50,11 @@ class DataDirLock {
 
  private:
   explicit DataDirLock(int fd);
+  void release();
   void write_record(const std::string& text);
 
   int fd_ = -1;
+  bool keep_ = false;
 };
 
 // What the holder of a folder's lock recorded.

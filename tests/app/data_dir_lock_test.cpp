@@ -45,6 +45,15 @@ TEST(DataDirLock, ASecondClaimOnAHeldFolderIsRefusedUntilTheFirstIsReleased) {
   EXPECT_TRUE(DataDirLock::try_take(data.path()));
 }
 
+TEST(DataDirLock, AClaimKeptUntilExitOutlivesItsObject) {
+  TempDir data;
+  {
+    auto kept = DataDirLock::take(data.path());
+    kept.keep_until_exit();
+  }
+  EXPECT_FALSE(DataDirLock::try_take(data.path()));
+}
+
 TEST(DataDirLock, TheHolderRecordsItsProcessAtOnceAndItsPortOnceItServes) {
   TempDir data;
   EXPECT_FALSE(read_lock_record(data.path()));
