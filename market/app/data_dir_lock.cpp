@@ -41,7 +41,7 @@ std::optional<DataDirLock> DataDirLock::try_take(const std::filesystem::path& da
     fail("market.lock");
   }
   DataDirLock lock(fd);
-  lock.write_record(nlohmann::json{{"pid", static_cast<long long>(::getpid())}}.dump());
+  lock.write_record(std::nullopt);
   return lock;
 }
 
@@ -52,10 +52,13 @@ DataDirLock DataDirLock::take(const std::filesystem::path& data_dir) {
 }
 
 void DataDirLock::record_port(int port) {
-  write_record(nlohmann::json{{"pid", static_cast<long long>(::getpid())}, {"port", port}}.dump());
+  write_record(port);
 }
 
-void DataDirLock::write_record(const std::string& text) {
+void DataDirLock::write_record(std::optional<int> port) {
+  nlohmann::json record = {{"pid", static_cast<long long>(::getpid())}};
+  if (port) record["port"] = *port;
+  const std::string text = record.dump();
   // Written in place: a file renamed over this one would be a new file that anyone could lock.
   if (::ftruncate(fd_, 0) != 0) fail("market.lock");
   std::size_t written = 0;

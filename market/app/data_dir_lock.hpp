@@ -51,7 +51,7 @@ class DataDirLock {
  private:
   explicit DataDirLock(int fd);
   void release();
-  void write_record(const std::string& text);
+  void write_record(std::optional<int> port);
 
   int fd_ = -1;
   bool keep_ = false;

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
 
 #include "market/app/data_dir_lock.hpp"
-#include "market/core/wall_clock.hpp"
 #include "market/launcher/readiness.hpp"
+#include "tests/kasa/support/fast_clock.hpp"
 #include "tests/kasa/support/loopback.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -21,17 +20,11 @@ using test::Answer;
 using test::ForeignProgram;
 using test::RunningInstance;
 
-// Every reading of the clock moves it on by 10 s, so the wait of 30 s ends after a few attempts.
-class HeldFolder : public ::testing::Test {
+// A folder held by this test, which records for it where it serves.
+class HeldFolder : public test::FastClock {
  protected:
-  void SetUp() override {
-    core::set_wall_clock([this] { return now_ += 10'000; });
-  }
-  void TearDown() override { core::set_wall_clock(nullptr); }
-
   test::TempDir data_;
   DataDirLock holder_ = DataDirLock::take(data_.path());
-  std::atomic<std::int64_t> now_ = 1'767'225'600'000;
 };
 
 TEST_F(HeldFolder, TheWaitEndsOnThePortTheHolderServes) {
