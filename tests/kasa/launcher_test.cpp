@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "market/core/atomic_file.hpp"
 #include "market/launcher/port_probe.hpp"
+#include "market/launcher/readiness.hpp"
 #include "tests/kasa/support/loopback.hpp"
 #include "tests/kasa/support/observation.hpp"
 #include "tests/kasa/support/processes.hpp"
@@ -61,6 +63,12 @@ class Launcher : public ::testing::Test {
   std::string marker() const { return core::read_file(data_dir() / "calisiyor.json"); }
   std::vector<json> reports() const { return test::waiting_reports(data_dir()); }
 
+  // The headless server on this launcher's data folder, on the port just above the scan range.
+  std::unique_ptr<Child> start_server() const {
+    return test::start_market_server(data_dir(), beyond_scan(), home_.path() / "sunucu.txt");
+  }
+  int beyond_scan() const { return base_ + PORT_SCAN; }
+
   TempDir home_;
   int base_ = test::free_port_range(PORT_SCAN + 1);
 };
@@ -89,6 +97,30 @@ TEST_F(Launcher, ASecondStartUsesTheServingInstanceAndLeavesItsMarkerAlone) {
   EXPECT_EQ(marker(), first_marker);
   EXPECT_TRUE(reports().empty());
   EXPECT_FALSE(test::port_in_use(base_ + 1));
+}
+
+TEST_F(Launcher, WithItsDataFolderHeldByARunningServerItOpensThatServerAndStartsNoOther) {
+  const auto server = start_server();
+  ASSERT_TRUE(wait_until_ready(beyond_scan())) << log();
+  const auto kasa = start();
+  ASSERT_TRUE(browser_opened(1)) << log();
+  EXPECT_EQ(opened(), server_address(beyond_scan()) + "\n");
+  EXPECT_FALSE(test::port_in_use(base_));
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "calisiyor.json"));
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(Launcher, AServerStartedOnTheFolderOfARunningLauncherRefusesToStart) {
+  const auto kasa = start();
+  ASSERT_TRUE(browser_opened(1)) << log();
+  const auto server = start_server();
+  std::optional<int> status;
+  ASSERT_TRUE(test::eventually([&] { return (status = server->ended()).has_value(); }));
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), EXIT_FAILURE);
+  EXPECT_NE(log().find("sunucu başlatılamadı: Veri klasörü"), std::string::npos) << log();
+  EXPECT_FALSE(test::port_in_use(beyond_scan()));
+  EXPECT_TRUE(wait_until_ready(base_));
 }
 
 TEST_F(Launcher, AMarkerLeftByAKilledInstanceYieldsExactlyOneIrregularShutdownReport) {

@@ -2,32 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
 
-#include "market/core/wall_clock.hpp"
+#include "tests/kasa/support/fast_clock.hpp"
 #include "tests/kasa/support/loopback.hpp"
 
 namespace market::launcher {
 namespace {
 
 using test::Answer;
+using test::FastClock;
 using test::ForeignProgram;
 using test::RunningInstance;
-
-// Every reading of the clock moves it on by 10 s, so a wait of 30 s ends after a few attempts
-// without sleeping through it.
-class FastClock : public ::testing::Test {
- protected:
-  void SetUp() override {
-    core::set_wall_clock([this] { return now_ += 10'000; });
-  }
-  void TearDown() override { core::set_wall_clock(nullptr); }
-
-  std::atomic<std::int64_t> now_ = 1'767'225'600'000;
-};
 
 TEST_F(FastClock, AServerThatNeverAnswersWithStatus200EndsTheWaitUnready) {
   const struct {
