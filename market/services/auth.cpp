@@ -198,22 +198,31 @@ nlohmann::json login(db::Session& session, const nlohmann::json& body, const std
 }
 
 void change_password(db::Session& session, db::Row& user, const nlohmann::json& body) {
-  const std::string old = text_of(body, "old");
+  const std::string password = text_of(body, "password");
+  const std::string pin = text_of(body, "pin");
+  // Refused before `old` is looked at: a request that changes nothing would only tell
+  // whether `old` is right.
+  if (password.empty() && pin.empty()) throw core::HttpError(400, "Yeni şifre veya PIN yazın");
   const std::string password_hash = user.text("password_hash");
   const std::string pin_hash = user.text("pin_hash");
   // Whoever holds the session must prove it with the password or the PIN: a till left
-  // signed in must not let a passer-by take the account over.
+  // signed in must not let a passer-by take the account over, nor guess its PIN unlimited.
   if (!password_hash.empty() || !pin_hash.empty()) {
+    core::FailureCounter& failures = login_failures();
+    const std::string account = account_key(&user, "");
+    failures.check(account, ACCOUNT_LIMIT);
+    const std::string old = text_of(body, "old");
     const bool proven =
         core::verify_password(password_hash, old) || core::verify_password(pin_hash, old);
-    if (!proven) throw core::HttpError(400, "Mevcut şifre hatalı");
+    if (!proven) {
+      failures.fail(account);
+      throw core::HttpError(400, "Mevcut şifre hatalı");
+    }
   }
-  const std::string password = text_of(body, "password");
   if (!password.empty()) {
     if (core::char_count(password) < 6) throw core::HttpError(400, "Şifre en az 6 karakter olmalı");
     user.set("password_hash", core::hash_password(password));
   }
-  const std::string pin = text_of(body, "pin");
   if (!pin.empty()) {
     if (!only_decimal_digits(pin) || pin.size() < 4)
       throw core::HttpError(400, "PIN en az 4 rakam olmalı");

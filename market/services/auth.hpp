@@ -35,7 +35,10 @@ nlohmann::json pin_screen_users(db::Session& session);
 nlohmann::json login(db::Session& session, const nlohmann::json& body, const std::string& caller);
 
 // Changes the signed-in user's password and/or PIN (`old`, `password`, `pin`) and commits.
-// `old` must match the password, or the PIN; a user with only a PIN must give the PIN.
+// A body with neither a new password nor a new PIN is refused 400 before `old` is checked.
+// `old` must match the password, or the PIN; a user with only a PIN must give the PIN. A
+// wrong `old` counts against the user's account in the sign-in counter, and past its limit
+// the change is refused 429.
 void change_password(db::Session& session, db::Row& user, const nlohmann::json& body);
 
 // Changes a password from the sign-in screen (`email`, `current`, `next`) and commits. Wrong

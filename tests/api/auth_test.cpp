@@ -287,6 +287,38 @@ TEST_F(ShopComputer, EveryRefusedSignInPaysOneHashVerification) {
   }
 }
 
+TEST_F(ShopComputer, ChangingCredentialsWithNothingNewIsRefusedBeforeTheOldSecretIsLookedAt) {
+  const std::string token = pin_login(owner, "1234");
+  for (const json& body :
+       {json{{"old", "1234"}}, json{{"old", "0000"}}, json{{"old", "1234"}, {"password", ""}},
+        json{{"old", "1234"}, {"pin", ""}, {"password", ""}}, json::object()}) {
+    const std::uint64_t before = core::password_verifications();
+    const auto reply = api.post("/api/auth/password", body, token);
+    EXPECT_EQ(reply.status, 400) << body;
+    EXPECT_EQ(reply.body, json({{"detail", "Yeni şifre veya PIN yazın"}})) << body;
+    EXPECT_EQ(core::password_verifications(), before) << body;
+  }
+  EXPECT_EQ(api.get("/api/auth/me", token).status, 200);
+}
+
+TEST_F(ShopComputer, WrongOldSecretsCountAgainstTheAccountsSignInLimit) {
+  const std::string token = pin_login(owner, "1234");
+  for (int i = 0; i < 15; ++i) {
+    const auto reply = api.post("/api/auth/password",
+                                {{"old", "0" + std::to_string(100 + i)}, {"pin", "2468"}}, token);
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.body, json({{"detail", "Mevcut şifre hatalı"}}));
+  }
+  const json refused = {{"detail", "Çok fazla hatalı deneme. 10 dakika sonra tekrar deneyin."}};
+  const auto right = api.post("/api/auth/password", {{"old", "1234"}, {"pin", "2468"}}, token);
+  EXPECT_EQ(right.status, 429);
+  EXPECT_EQ(right.body, refused);
+  const auto sign_in = api.post("/api/auth/login", {{"user_id", owner}, {"pin", "1234"}});
+  EXPECT_EQ(sign_in.status, 429);
+  EXPECT_EQ(sign_in.body, refused);
+  EXPECT_EQ(api.get("/api/auth/me", token).status, 200);
+}
+
 TEST_F(ShopComputer, ChangingThePinEndsEverySessionOfTheUser) {
   const std::string token = pin_login(owner, "1234");
   const auto changed = api.post("/api/auth/password", {{"old", "1234"}, {"pin", "2468"}}, token);
