@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <stdexcept>
@@ -22,6 +23,8 @@ struct Variant {
   std::string_view prefix;
   argon2_type type;
 };
+
+std::atomic<std::uint64_t> verifications = 0;
 
 constexpr Variant VARIANTS[] = {
     {"$argon2id$", Argon2_id}, {"$argon2i$", Argon2_i}, {"$argon2d$", Argon2_d}};
@@ -86,9 +89,14 @@ bool verify_password(const std::optional<std::string>& hash, std::string_view pw
   for (const Variant& v : VARIANTS) {
     if (hash->compare(0, v.prefix.size(), v.prefix) != 0) continue;
     if (!costs_within_limits(std::string_view(*hash).substr(v.prefix.size()))) return false;
+    verifications.fetch_add(1, std::memory_order_relaxed);
     return argon2_verify(hash->c_str(), pw.data(), pw.size(), v.type) == ARGON2_OK;
   }
   return false;
+}
+
+std::uint64_t password_verifications() {
+  return verifications.load(std::memory_order_relaxed);
 }
 
 std::string sha256(std::string_view s) {

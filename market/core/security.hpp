@@ -7,8 +7,8 @@
 #include <string_view>
 
 // Hashing and checking of passwords and PINs, digests, random tokens and the password
-// fingerprint. Pure functions without shared state: every one is safe to call from any
-// thread at once. Nothing here touches the database.
+// fingerprint. Pure functions whose only shared state is the count of verifications: every
+// one is safe to call from any thread at once. Nothing here touches the database.
 namespace market::core {
 
 // Cost of new hashes: Argon2id with 19456 KiB of memory, 2 passes and 1 lane (the OWASP
@@ -35,6 +35,11 @@ std::string hash_password(std::string_view pw);
 // absent or empty, when `pw` is empty, when they do not match, when `hash` is not an Argon2
 // string or contains a NUL byte, and when its costs exceed the ARGON2_VERIFY_MAX_* limits.
 bool verify_password(const std::optional<std::string>& hash, std::string_view pw);
+
+// How many Argon2 verifications `verify_password` has run in this process, matching or not
+// (the cheap refusals above are not counted): each costs about the same, so tests use it to
+// show that a refusal paid the same price whatever was wrong.
+std::uint64_t password_verifications();
 
 // SHA-256 of the bytes of `s` as 64 lowercase hexadecimal digits.
 std::string sha256(std::string_view s);

@@ -50,6 +50,37 @@ bool usable(const db::RowPtr& user) {
   return user && !user->boolean("deleted") && user->boolean("active");
 }
 
+// The shop computer serves its own business alone: a user row of another organisation in its
+// database must not sign in and then act on the computer's organisation.
+bool signs_in_here(db::Session& session, const db::Row& user) {
+  return settings().is_cloud() || user.text("org_id") == db::kv_get(session, "org_id");
+}
+
+// Failures count against the account whose secret was checked, however the request named it,
+// so changing the name sent never escapes the limit; a name that finds no account is counted
+// under the name itself, so guesses at it are limited all the same.
+std::string account_key(const db::Row* user, const std::string& name) {
+  if (user) return "hesap:" + user->id();
+  return "hesap:" + core::first_chars(core::ascii_lower(core::trim(name)), 120);
+}
+
+// Verified when there is no stored hash to check (no such account, an inactive one, a secret
+// never set), so that a refusal takes the same time whatever was wrong.
+const std::string& stand_in_hash() {
+  static const std::string hash = core::hash_password(core::new_token());
+  return hash;
+}
+
+// Whether `secret` matches the user's hash in `column`; `may_sign_in` false never matches.
+// Either way one hash is verified.
+bool secret_matches(const db::RowPtr& user, bool may_sign_in, const char* column,
+                    const std::string& secret) {
+  const std::string stored = may_sign_in ? user->text(column) : "";
+  if (!stored.empty()) return core::verify_password(stored, secret);
+  core::verify_password(stand_in_hash(), secret);
+  return false;
+}
+
 std::optional<std::string> text_or_null(const db::Row& row, const char* column) {
   if (row.is_null(column) || row.text(column).empty()) return std::nullopt;
   return row.text(column);
@@ -88,12 +119,6 @@ nlohmann::json user_branches(db::Session& session, const db::Row& user) {
 core::FailureCounter& login_failures() {
   static core::FailureCounter counter;
   return counter;
-}
-
-std::string account_key(const nlohmann::json& body) {
-  std::string who = text_of(body, "email");
-  if (who.empty()) who = text_of(body, "user_id");
-  return "hesap:" + core::first_chars(core::ascii_lower(core::trim(who)), 120);
 }
 
 nlohmann::json profile(db::Session& session, const db::Row& user) {
@@ -145,25 +170,27 @@ nlohmann::json login(db::Session& session, const nlohmann::json& body, const std
                           "Web panelinde e-posta ve şifrenizle giriş yapın (PIN yalnızca dükkân "
                           "bilgisayarında)");
   }
-  const std::string account = account_key(body);
-  failures.check(account, ACCOUNT_LIMIT);
-
   const std::string user_id = text_of(body, "user_id");
   db::RowPtr user = !user_id.empty() ? session.get(db::models::users(), user_id)
                                      : user_by_email(session, clean_email(body));
+  const std::string account =
+      account_key(user.get(), !user_id.empty() ? user_id : text_of(body, "email"));
+  failures.check(account, ACCOUNT_LIMIT);
+
+  const bool may_sign_in = usable(user) && signs_in_here(session, *user);
   const std::string pin = text_of(body, "pin");
-  const std::string password = text_of(body, "password");
-  const bool ok = usable(user) &&
-                  (!pin.empty() ? core::verify_password(user->text("pin_hash"), pin)
-                                : !password.empty() &&
-                                      core::verify_password(user->text("password_hash"), password));
+  const bool ok =
+      !pin.empty() ? secret_matches(user, may_sign_in, "pin_hash", pin)
+                   : secret_matches(user, may_sign_in, "password_hash", text_of(body, "password"));
   if (!ok) {
-    failures.fail(caller);
+    failures.fail(caller, account);
     failures.fail(account);
     throw core::HttpError(401, "Kullanıcı adı / şifre hatalı");
   }
-  failures.clear(caller);
+  // The address keeps its failures against other accounts: signing in to one's own account
+  // between guesses at another must not wipe the count.
   failures.clear(account);
+  failures.forget(caller, account);
   const std::string token = core::make_jwt(
       user->id(), user->text("org_id"), user->text("role"), text_or_null(*user, "branch_id"),
       core::parola_izi(user->text("password_hash"), user->text("pin_hash")));
@@ -171,22 +198,31 @@ nlohmann::json login(db::Session& session, const nlohmann::json& body, const std
 }
 
 void change_password(db::Session& session, db::Row& user, const nlohmann::json& body) {
-  const std::string old = text_of(body, "old");
+  const std::string password = text_of(body, "password");
+  const std::string pin = text_of(body, "pin");
+  // Refused before `old` is looked at: a request that changes nothing would only tell
+  // whether `old` is right.
+  if (password.empty() && pin.empty()) throw core::HttpError(400, "Yeni şifre veya PIN yazın");
   const std::string password_hash = user.text("password_hash");
   const std::string pin_hash = user.text("pin_hash");
   // Whoever holds the session must prove it with the password or the PIN: a till left
-  // signed in must not let a passer-by take the account over.
+  // signed in must not let a passer-by take the account over, nor guess its PIN unlimited.
   if (!password_hash.empty() || !pin_hash.empty()) {
+    core::FailureCounter& failures = login_failures();
+    const std::string account = account_key(&user, "");
+    failures.check(account, ACCOUNT_LIMIT);
+    const std::string old = text_of(body, "old");
     const bool proven =
         core::verify_password(password_hash, old) || core::verify_password(pin_hash, old);
-    if (!proven) throw core::HttpError(400, "Mevcut şifre hatalı");
+    if (!proven) {
+      failures.fail(account);
+      throw core::HttpError(400, "Mevcut şifre hatalı");
+    }
   }
-  const std::string password = text_of(body, "password");
   if (!password.empty()) {
     if (core::char_count(password) < 6) throw core::HttpError(400, "Şifre en az 6 karakter olmalı");
     user.set("password_hash", core::hash_password(password));
   }
-  const std::string pin = text_of(body, "pin");
   if (!pin.empty()) {
     if (!only_decimal_digits(pin) || pin.size() < 4)
       throw core::HttpError(400, "PIN en az 4 rakam olmalı");
@@ -199,12 +235,16 @@ void change_password_login(db::Session& session, const nlohmann::json& body,
                            const std::string& caller) {
   core::FailureCounter& failures = login_failures();
   failures.check(caller, CALLER_LIMIT);
-  db::RowPtr user = user_by_email(session, clean_email(body));
+  const std::string email = clean_email(body);
+  db::RowPtr user = user_by_email(session, email);
+  const std::string account = account_key(user.get(), email);
+  failures.check(account, ACCOUNT_LIMIT);
   const std::string next = text_of(body, "next");
   check_new_password(next);
   const std::string current = text_of(body, "current");
-  if (!usable(user) || !core::verify_password(user->text("password_hash"), current)) {
-    failures.fail(caller);
+  if (!secret_matches(user, usable(user), "password_hash", current)) {
+    failures.fail(caller, account);
+    failures.fail(account);
     throw core::HttpError(401, "E-posta veya mevcut şifre hatalı");
   }
   if (current == next) throw core::HttpError(400, "Yeni şifre mevcut şifreyle aynı olamaz");

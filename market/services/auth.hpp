@@ -11,12 +11,11 @@
 // Sign-in and password changes. Refusals are core::HttpError (status and text, no code).
 namespace market::services {
 
-// The process-wide counter of failed sign-ins and reset requests.
+// The process-wide counter of failed sign-ins and reset requests. Its keys are caller
+// addresses and accounts: "hesap:" and the id of the user whose secret was checked, or, when
+// the name sent finds no user, "hesap:" and that name (the user id, else the e-mail), trimmed,
+// in lower case, first 120 characters.
 core::FailureCounter& login_failures();
-
-// The failure-counter key of an account: "hesap:" and the e-mail (or the user id when there
-// is none), trimmed, in lower case, first 120 characters.
-std::string account_key(const nlohmann::json& body);
 
 // The caller's profile: id, name, e-mail, role and its label, sorted permissions,
 // organisation and its name, the branches the user may work in, and the branch limit.
@@ -28,14 +27,22 @@ nlohmann::json pin_screen_users(db::Session& session);
 
 // Signs in by `user_id` and `pin` (shop computer) or `email` and `password`; `caller` is
 // the caller's address ("?" when unknown). Returns {"token", "user"}. Refuses 429 after too
-// many failures, 401 otherwise.
+// many failures of the address (8) or of the account (15) in 10 minutes, 401 otherwise; on
+// the shop computer only users of its own organisation sign in. A failure counts against
+// both; a success clears the account and, of the address's failures, those against this
+// account only. A refusal past the limits costs one hash verification whether or not the
+// account exists.
 nlohmann::json login(db::Session& session, const nlohmann::json& body, const std::string& caller);
 
 // Changes the signed-in user's password and/or PIN (`old`, `password`, `pin`) and commits.
-// `old` must match the password, or the PIN; a user with only a PIN must give the PIN.
+// A body with neither a new password nor a new PIN is refused 400 before `old` is checked.
+// `old` must match the password, or the PIN; a user with only a PIN must give the PIN. A
+// wrong `old` counts against the user's account in the sign-in counter, and past its limit
+// the change is refused 429.
 void change_password(db::Session& session, db::Row& user, const nlohmann::json& body);
 
-// Changes a password from the sign-in screen (`email`, `current`, `next`) and commits.
+// Changes a password from the sign-in screen (`email`, `current`, `next`) and commits. Wrong
+// credentials count against the caller address and the account, with the limits of sign-in.
 void change_password_login(db::Session& session, const nlohmann::json& body,
                            const std::string& caller);
 

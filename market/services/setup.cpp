@@ -6,6 +6,7 @@
 #include "market/db/kv.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/service.hpp"
+#include "market/db/work_lock.hpp"
 #include "market/services/password_rules.hpp"
 
 namespace market::services {
@@ -178,6 +179,9 @@ void ensure_superadmin(db::Session& session, const std::string& email,
 }
 
 CreatedOrg local_setup(db::Session& session, const nlohmann::json& body) {
+  // Checked under the lock, in the transaction that sets up: of set-up screens sending at
+  // once, only the first makes a business.
+  db::lock_work(session, "market_local_setup");
   if (!db::kv_get(session, "org_id").empty()) throw core::BizError("Kurulum zaten yapılmış");
   const std::string name = body_text(body, "name");
   const std::string owner_name = body_text(body, "owner_name");

@@ -53,7 +53,9 @@ void ensure_superadmin(db::Session& session, const std::string& email, const std
 // The shop computer's first set-up from the set-up screen's body (`name`, `owner_name`, `pin`,
 // optional `email`): refusals are core::BizError with the screen's texts. The new business
 // and the computer's `org_id` and `branch_id` in `kv` are committed together, so a power
-// cut can never leave a business that the computer does not know it has.
+// cut can never leave a business that the computer does not know it has. The "already set
+// up" check runs under the write lock in that same transaction, so of simultaneous set-ups
+// one succeeds and the others are refused "Kurulum zaten yapılmış".
 CreatedOrg local_setup(db::Session& session, const nlohmann::json& body);
 
 }  // namespace market::services

@@ -176,6 +176,149 @@ TEST_F(ShopComputer, FifteenFailuresForOneAccountLockItFromEveryAddress) {
   EXPECT_EQ(api.post("/api/auth/login", {{"user_id", "SOMEONE"}, {"pin", "1"}}).status, 401);
 }
 
+TEST_F(ShopComputer, TheAccountCountFollowsTheAccountCheckedWhateverNameIsSent) {
+  update_user(owner, {{"email", "ayse@example.com"},
+                      {"password_hash", core::hash_password("eski-sifre1")}});
+  const json guesses[] = {
+      {{"user_id", owner}, {"pin", "0000"}},
+      {{"user_id", owner}, {"pin", "0001"}, {"email", "kimse@example.com"}},
+      {{"user_id", owner}, {"pin", "0002"}, {"email", "baska@example.com"}},
+      {{"email", " AYSE@example.com "}, {"password", "yanlis-1"}},
+  };
+  for (int i = 0; i < 15; ++i) {
+    // Clearing the address's count stands in for callers on other addresses.
+    services::login_failures().clear("127.0.0.1");
+    json guess = guesses[i % 4];
+    if (guess.contains("email") && guess.contains("user_id")) {
+      guess["email"] = "tahmin" + std::to_string(i) + "@example.com";
+    }
+    EXPECT_EQ(api.post("/api/auth/login", guess).status, 401) << guess;
+  }
+  services::login_failures().clear("127.0.0.1");
+  const json right[] = {
+      {{"user_id", owner}, {"pin", "1234"}, {"email", "yeni-bir-ad@example.com"}},
+      {{"user_id", owner}, {"pin", "1234"}},
+      {{"email", "ayse@example.com"}, {"password", "eski-sifre1"}},
+  };
+  for (const json& body : right) {
+    const auto reply = api.post("/api/auth/login", body);
+    EXPECT_EQ(reply.status, 429) << body;
+    EXPECT_EQ(reply.body,
+              json({{"detail", "Çok fazla hatalı deneme. 10 dakika sonra tekrar deneyin."}}));
+  }
+
+  // A name that finds no account is limited all the same, so the answers never tell it apart.
+  for (int i = 0; i < 15; ++i) {
+    services::login_failures().clear("127.0.0.1");
+    api.post("/api/auth/login", {{"email", "kimse@example.com"}, {"password", "x1"}});
+  }
+  services::login_failures().clear("127.0.0.1");
+  EXPECT_EQ(
+      api.post("/api/auth/login", {{"email", "Kimse@Example.com"}, {"password", "x2"}}).status,
+      429);
+}
+
+TEST_F(ShopComputer, SigningInToOnesOwnAccountForgetsOnlyThatAccountsFailures) {
+  const std::string cashier =
+      add_user(org, "Can", "cashier", {{"pin_hash", core::hash_password("5555")}});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(api.post("/api/auth/login", {{"user_id", cashier}, {"pin", "5550"}}).status, 401);
+  }
+  pin_login(cashier, "5555");
+  // The cashier's own two slips are forgiven: seven guesses at the owner's PIN still get in.
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(api.post("/api/auth/login", {{"user_id", owner}, {"pin", "000" + std::to_string(i)}})
+                  .status,
+              401);
+  }
+  pin_login(cashier, "5555");
+  EXPECT_EQ(api.post("/api/auth/login", {{"user_id", owner}, {"pin", "0007"}}).status, 401);
+  const auto right = api.post("/api/auth/login", {{"user_id", owner}, {"pin", "1234"}});
+  EXPECT_EQ(right.status, 429) << right.body;
+}
+
+TEST_F(ShopComputer, APinSignInIsOnlyForUsersOfTheShopsOrganisation) {
+  const std::string stranger =
+      add_user("other-org", "Yabancı", "owner", {{"pin_hash", core::hash_password("5555")}});
+  for (const json& body :
+       {json{{"user_id", stranger}, {"pin", "5555"}}, json{{"user_id", stranger}, {"pin", 5555}}}) {
+    const auto reply = api.post("/api/auth/login", body);
+    EXPECT_EQ(reply.status, 401) << body;
+    EXPECT_EQ(reply.body, json({{"detail", "Kullanıcı adı / şifre hatalı"}})) << body;
+  }
+}
+
+TEST_F(ShopComputer, EveryRefusedSignInPaysOneHashVerification) {
+  update_user(owner, {{"email", "ayse@example.com"},
+                      {"password_hash", core::hash_password("eski-sifre1")}});
+  const std::string inactive = add_user(org, "Pasif", "cashier",
+                                        {{"email", "pasif@example.com"},
+                                         {"pin_hash", core::hash_password("4444")},
+                                         {"password_hash", core::hash_password("pasif-sifre1")},
+                                         {"active", false}});
+  const std::string pinless = add_user(org, "Şifresiz", "cashier", {{"email", "yok@example.com"}});
+  const struct {
+    const char* path;
+    json body;
+  } cases[] = {
+      {"/api/auth/login", {{"email", "ayse@example.com"}, {"password", "yanlis-1"}}},
+      {"/api/auth/login", {{"email", "kimse@example.com"}, {"password", "yanlis-1"}}},
+      {"/api/auth/login", {{"email", "pasif@example.com"}, {"password", "pasif-sifre1"}}},
+      {"/api/auth/login", {{"email", "yok@example.com"}, {"password", "yanlis-1"}}},
+      {"/api/auth/login", {{"user_id", owner}, {"pin", "0000"}}},
+      {"/api/auth/login", {{"user_id", "nobody"}, {"pin", "0000"}}},
+      {"/api/auth/login", {{"user_id", inactive}, {"pin", "4444"}}},
+      {"/api/auth/login", {{"user_id", pinless}, {"pin", "0000"}}},
+      {"/api/auth/change-password-login",
+       {{"email", "ayse@example.com"}, {"current", "yanlis-1"}, {"next", "yeni-sifre2"}}},
+      {"/api/auth/change-password-login",
+       {{"email", "kimse@example.com"}, {"current", "yanlis-1"}, {"next", "yeni-sifre2"}}},
+      {"/api/auth/change-password-login",
+       {{"email", "pasif@example.com"}, {"current", "pasif-sifre1"}, {"next", "yeni-sifre2"}}},
+      {"/api/auth/change-password-login",
+       {{"email", "yok@example.com"}, {"current", "yanlis-1"}, {"next", "yeni-sifre2"}}},
+  };
+  for (const auto& c : cases) {
+    services::login_failures().clear_all();
+    const std::uint64_t before = core::password_verifications();
+    const auto reply = api.post(c.path, c.body);
+    EXPECT_EQ(reply.status, 401) << c.path << " " << c.body;
+    EXPECT_EQ(core::password_verifications() - before, 1u) << c.path << " " << c.body;
+  }
+}
+
+TEST_F(ShopComputer, ChangingCredentialsWithNothingNewIsRefusedBeforeTheOldSecretIsLookedAt) {
+  const std::string token = pin_login(owner, "1234");
+  for (const json& body :
+       {json{{"old", "1234"}}, json{{"old", "0000"}}, json{{"old", "1234"}, {"password", ""}},
+        json{{"old", "1234"}, {"pin", ""}, {"password", ""}}, json::object()}) {
+    const std::uint64_t before = core::password_verifications();
+    const auto reply = api.post("/api/auth/password", body, token);
+    EXPECT_EQ(reply.status, 400) << body;
+    EXPECT_EQ(reply.body, json({{"detail", "Yeni şifre veya PIN yazın"}})) << body;
+    EXPECT_EQ(core::password_verifications(), before) << body;
+  }
+  EXPECT_EQ(api.get("/api/auth/me", token).status, 200);
+}
+
+TEST_F(ShopComputer, WrongOldSecretsCountAgainstTheAccountsSignInLimit) {
+  const std::string token = pin_login(owner, "1234");
+  for (int i = 0; i < 15; ++i) {
+    const auto reply = api.post("/api/auth/password",
+                                {{"old", "0" + std::to_string(100 + i)}, {"pin", "2468"}}, token);
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.body, json({{"detail", "Mevcut şifre hatalı"}}));
+  }
+  const json refused = {{"detail", "Çok fazla hatalı deneme. 10 dakika sonra tekrar deneyin."}};
+  const auto right = api.post("/api/auth/password", {{"old", "1234"}, {"pin", "2468"}}, token);
+  EXPECT_EQ(right.status, 429);
+  EXPECT_EQ(right.body, refused);
+  const auto sign_in = api.post("/api/auth/login", {{"user_id", owner}, {"pin", "1234"}});
+  EXPECT_EQ(sign_in.status, 429);
+  EXPECT_EQ(sign_in.body, refused);
+  EXPECT_EQ(api.get("/api/auth/me", token).status, 200);
+}
+
 TEST_F(ShopComputer, ChangingThePinEndsEverySessionOfTheUser) {
   const std::string token = pin_login(owner, "1234");
   const auto changed = api.post("/api/auth/password", {{"old", "1234"}, {"pin", "2468"}}, token);
@@ -222,11 +365,13 @@ TEST_F(ShopComputer, PasswordAndPinRulesRefuseTheWholeChange) {
 }
 
 TEST_F(ShopComputer, TheContextAlwaysCarriesTheComputersOrganisationAndBranch) {
-  const std::string cashier = add_user("some-other-org", "Can", "cashier",
+  const std::string cashier = add_user(org, "Can", "cashier",
                                        {{"pin_hash", core::hash_password("5555")},
                                         {"branch_id", "elsewhere"},
                                         {"extra_perms", json::array({"reports.view"})}});
-  const auto ctx = api.get("/api/test/ctx", pin_login(cashier, "5555"));
+  const std::string token = pin_login(cashier, "5555");
+  update_user(cashier, {{"org_id", "some-other-org"}});
+  const auto ctx = api.get("/api/test/ctx", token);
   ASSERT_EQ(ctx.status, 200) << ctx.body;
   EXPECT_EQ(ctx.body["org_id"], org);
   EXPECT_EQ(ctx.body["branch_id"], branch);
@@ -386,6 +531,46 @@ TEST_F(CloudPanel, APinLoginIsRefusedAndCountedAgainstTheAddress) {
       api->post("/api/auth/login", {{"email", "owner@example.com"}, {"password", "owner-pw1"}})
           .status,
       429);
+}
+
+TEST_F(CloudPanel, GuessesAtAnotherAccountsPasswordAreNotForgivenByOnesOwnSignIn) {
+  auto guess = [&](const std::string& current) {
+    return api->post(
+        "/api/auth/change-password-login",
+        {{"email", "owner@example.com"}, {"current", current}, {"next", "ele-gecirdim1"}});
+  };
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(guess("tahmin-" + std::to_string(i)).status, 401);
+  login("cashier@example.com", "cashier-pw1");
+  EXPECT_EQ(guess("tahmin-7").status, 401);
+  const auto right = guess("owner-pw1");
+  EXPECT_EQ(right.status, 429);
+  EXPECT_EQ(right.body,
+            json({{"detail", "Çok fazla hatalı deneme. 10 dakika sonra tekrar deneyin."}}));
+  services::login_failures().clear("127.0.0.1");
+  login("owner@example.com", "owner-pw1");
+}
+
+TEST_F(CloudPanel, PasswordChangesAtSignInCountAgainstTheAccountFromEveryAddress) {
+  for (int i = 0; i < 15; ++i) {
+    // Clearing the address's count stands in for callers on other addresses.
+    services::login_failures().clear("127.0.0.1");
+    const auto reply =
+        api->post("/api/auth/change-password-login", {{"email", "Owner@Example.com"},
+                                                      {"current", "tahmin-" + std::to_string(i)},
+                                                      {"next", "ele-gecirdim1"}});
+    EXPECT_EQ(reply.status, 401);
+  }
+  services::login_failures().clear("127.0.0.1");
+  const json limited = {{"detail", "Çok fazla hatalı deneme. 10 dakika sonra tekrar deneyin."}};
+  const auto change = api->post(
+      "/api/auth/change-password-login",
+      {{"email", "owner@example.com"}, {"current", "owner-pw1"}, {"next", "ele-gecirdim1"}});
+  EXPECT_EQ(change.status, 429);
+  EXPECT_EQ(change.body, limited);
+  const auto sign_in =
+      api->post("/api/auth/login", {{"email", "owner@example.com"}, {"password", "owner-pw1"}});
+  EXPECT_EQ(sign_in.status, 429);
+  EXPECT_EQ(sign_in.body, limited);
 }
 
 TEST_F(CloudPanel, BranchesAreChosenWithinTheUsersLimit) {

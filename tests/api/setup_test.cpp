@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "market/db/kv.hpp"
 #include "market/db/models/master.hpp"
+#include "market/db/models/service.hpp"
 #include "market/db/session.hpp"
 #include "tests/support/api_client.hpp"
 #include "tests/support/databases.hpp"
@@ -104,6 +110,62 @@ TEST_F(LocalSetup, CreatesTheShopWithItsDefaultsOnceOnly) {
   EXPECT_EQ(again.status, 400);
   EXPECT_EQ(again.body["detail"], "Kurulum zaten yapılmış");
 }
+
+// Twelve set-up screens sending at the same moment, on the database of the parameter.
+class RacingSetup : public testing::TestWithParam<test::Backend> {
+ protected:
+  std::unique_ptr<test::ScratchDatabase> database;
+  std::unique_ptr<TestServer> server;
+
+  void SetUp() override {
+    Environment env;
+    if (GetParam() == test::Backend::postgres) {
+      if (test::postgres_server_url().empty()) GTEST_FAIL() << "MARKET_TEST_DATABASE_URL unset";
+      database = std::make_unique<test::ScratchDatabase>(test::Backend::postgres);
+      env["DATABASE_URL"] = database->url();
+    }
+    server = std::make_unique<TestServer>(env);
+  }
+  void TearDown() override {
+    server.reset();
+    database.reset();
+  }
+};
+
+TEST_P(RacingSetup, OnlyOneOfSimultaneousFirstSetUpsMakesABusiness) {
+  constexpr int screens = 12;
+  std::vector<test::ApiReply> replies(screens);
+  std::latch start(screens);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < screens; ++i) {
+    threads.emplace_back([&, i] {
+      ApiClient api{server->client()};
+      const json body = {
+          {"name", "Dükkan " + std::to_string(i)}, {"owner_name", "Sahip"}, {"pin", "1234"}};
+      start.arrive_and_wait();
+      replies[i] = api.post("/api/local/setup", body);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  std::string winner;
+  for (const auto& reply : replies) {
+    if (reply.status == 200) {
+      EXPECT_TRUE(winner.empty()) << "a second set-up succeeded: " << reply.body;
+      winner = reply.body["org_id"];
+    } else {
+      EXPECT_EQ(reply.status, 400);
+      EXPECT_EQ(reply.body, json({{"detail", "Kurulum zaten yapılmış"}, {"code", "hata"}}));
+    }
+  }
+  ASSERT_FALSE(winner.empty());
+  db::Session session = db::SessionLocal();
+  EXPECT_EQ(session.query(db::models::organizations()).count(), 1);
+  EXPECT_EQ(session.query(db::models::users()).count(), 1);
+  EXPECT_EQ(db::kv_get(session, "org_id"), winner);
+}
+
+MARKET_BOTH_DATABASES(RacingSetup);
 
 class CloudStart : public ::testing::Test {
  protected:

@@ -62,6 +62,18 @@ TEST_F(FailureCounterTest, ClearingForgetsKeys) {
   EXPECT_FALSE(refused("b", 1));
 }
 
+TEST_F(FailureCounterTest, ForgettingDropsOnlyTheFailuresAimedAtOneTarget) {
+  counter.fail("1.2.3.4", "hesap:a");
+  counter.fail("1.2.3.4", "hesap:b");
+  counter.fail("1.2.3.4", "hesap:b");
+  counter.forget("1.2.3.4", "hesap:a");
+  EXPECT_TRUE(refused("1.2.3.4", 2));
+  EXPECT_FALSE(refused("1.2.3.4", 3));
+  counter.forget("1.2.3.4", "hesap:b");
+  EXPECT_FALSE(refused("1.2.3.4", 1));
+  EXPECT_EQ(counter.clear_all(), 0u);
+}
+
 TEST_F(FailureCounterTest, AFullTableDropsOnlyKeysWhoseFailuresHaveAgedOut) {
   counter.fail("recent-but-old");
   *now += FailureCounter::WINDOW_MS + 1;
