@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "market/db/models/master.hpp"
-#include "market/services/pricing_campaigns.hpp"
+#include "market/services/pricing/campaigns.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "market/api/auth.hpp"
 
 #include "market/api/guards.hpp"
-#include "market/services/auth.hpp"
+#include "market/services/access/sign_in.hpp"
 
 namespace market::api::auth {
 namespace {

@@ -3,7 +3,7 @@
 #include "market/api/guards.hpp"
 #include "market/api/required_query.hpp"
 #include "market/core/datamatrix.hpp"
-#include "market/services/new_barcode.hpp"
+#include "market/services/master/new_barcode.hpp"
 
 namespace market::api::codes {
 namespace {

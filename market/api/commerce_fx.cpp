@@ -1,8 +1,8 @@
 #include "market/api/commerce.hpp"
 #include "market/api/guards.hpp"
-#include "market/services/fx_party.hpp"
-#include "market/services/fx_prices.hpp"
-#include "market/services/fx_rates.hpp"
+#include "market/services/fx/party.hpp"
+#include "market/services/fx/prices.hpp"
+#include "market/services/fx/rates.hpp"
 
 namespace market::api::commerce {
 namespace {

@@ -1,10 +1,10 @@
 #include "market/api/commerce.hpp"
 #include "market/api/guards.hpp"
-#include "market/services/pricing.hpp"
-#include "market/services/pricing_bulk.hpp"
-#include "market/services/pricing_campaigns.hpp"
-#include "market/services/pricing_history.hpp"
-#include "market/services/pricing_items.hpp"
+#include "market/services/pricing/bulk_price.hpp"
+#include "market/services/pricing/campaigns.hpp"
+#include "market/services/pricing/price_history.hpp"
+#include "market/services/pricing/price_list_items.hpp"
+#include "market/services/pricing/prices.hpp"
 
 namespace market::api::commerce {
 namespace {

@@ -1,8 +1,8 @@
 #include "market/api/data_branch.hpp"
 
 #include "market/api/guards.hpp"
-#include "market/services/branch.hpp"
-#include "market/services/master_data_audit.hpp"
+#include "market/services/common/branch.hpp"
+#include "market/services/master/audit.hpp"
 
 namespace market::api::data {
 namespace {

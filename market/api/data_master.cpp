@@ -2,10 +2,10 @@
 
 #include "market/api/guards.hpp"
 #include "market/core/errors.hpp"
-#include "market/services/master_data_delete.hpp"
-#include "market/services/master_data_read.hpp"
-#include "market/services/master_data_save.hpp"
-#include "market/services/master_data_tables.hpp"
+#include "market/services/master/delete.hpp"
+#include "market/services/master/read.hpp"
+#include "market/services/master/save.hpp"
+#include "market/services/master/tables.hpp"
 
 namespace market::api::data {
 namespace {

@@ -1,8 +1,8 @@
 #include "market/api/data_users.hpp"
 
 #include "market/api/guards.hpp"
-#include "market/services/users.hpp"
-#include "market/services/users_save.hpp"
+#include "market/services/access/users.hpp"
+#include "market/services/access/users_save.hpp"
 
 namespace market::api::data {
 namespace {

@@ -6,7 +6,7 @@
 #include "market/app/router.hpp"
 #include "market/db/row.hpp"
 #include "market/db/session.hpp"
-#include "market/services/context.hpp"
+#include "market/services/common/context.hpp"
 
 namespace market::api {
 

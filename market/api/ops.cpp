@@ -2,9 +2,9 @@
 
 #include "market/api/guards.hpp"
 #include "market/api/ops_sale_request.hpp"
-#include "market/services/after_write.hpp"
-#include "market/services/regulatory_queue.hpp"
-#include "market/services/sales.hpp"
+#include "market/services/common/after_write.hpp"
+#include "market/services/regulatory/queue.hpp"
+#include "market/services/trade/checkout.hpp"
 
 namespace market::api::ops {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "market/core/errors.hpp"
-#include "market/services/sales_input.hpp"
+#include "market/services/trade/sale_input.hpp"
 
 namespace market::api::ops {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/services/sales.hpp"
+#include "market/services/trade/checkout.hpp"
 
 namespace market::api::ops {
 

@@ -2,7 +2,7 @@
 
 #include "market/api/guards.hpp"
 #include "market/api/required_query.hpp"
-#include "market/services/scan.hpp"
+#include "market/services/scan/lookup.hpp"
 
 namespace market::api::scan {
 namespace {

@@ -13,7 +13,7 @@
 #include "market/db/local_clock.hpp"
 #include "market/db/migrate.hpp"
 #include "market/db/session.hpp"
-#include "market/services/setup.hpp"
+#include "market/services/setup/tenant.hpp"
 
 namespace market::app {
 namespace {

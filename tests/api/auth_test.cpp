@@ -8,7 +8,7 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/service.hpp"
 #include "market/db/session.hpp"
-#include "market/services/auth.hpp"
+#include "market/services/access/sign_in.hpp"
 #include "tests/support/api_client.hpp"
 #include "tests/support/databases.hpp"
 #include "tests/support/rows.hpp"

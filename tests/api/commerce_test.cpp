@@ -5,7 +5,7 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
-#include "market/services/fx_fetch.hpp"
+#include "market/services/fx/fetch.hpp"
 #include "tests/kasa/support/log_capture.hpp"
 #include "tests/support/api_client.hpp"
 #include "tests/support/databases.hpp"

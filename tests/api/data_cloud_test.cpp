@@ -4,7 +4,7 @@
 #include "market/core/security.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/session.hpp"
-#include "market/services/setup.hpp"
+#include "market/services/setup/tenant.hpp"
 #include "tests/support/api_client.hpp"
 #include "tests/support/databases.hpp"
 #include "tests/support/test_server.hpp"

@@ -7,8 +7,8 @@
 #include "market/db/models/registry.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
-#include "market/services/context.hpp"
-#include "market/services/defaults.hpp"
+#include "market/services/common/context.hpp"
+#include "market/services/common/default_warehouse.hpp"
 #include "tests/support/rows.hpp"
 
 namespace market::test {

@@ -4,8 +4,8 @@
 #include "market/core/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
-#include "market/services/defaults.hpp"
-#include "market/services/setup.hpp"
+#include "market/services/common/default_warehouse.hpp"
+#include "market/services/setup/tenant.hpp"
 #include "tests/support/rows.hpp"
 
 namespace market::test {

@@ -9,7 +9,7 @@
 
 #include "market/db/row.hpp"
 #include "market/db/session.hpp"
-#include "market/services/context.hpp"
+#include "market/services/common/context.hpp"
 #include "tests/support/databases.hpp"
 
 namespace market::test {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "market/db/table.hpp"
-#include "market/services/context.hpp"
+#include "market/services/common/context.hpp"
 
 namespace market::test {
 

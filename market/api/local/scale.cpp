@@ -3,7 +3,7 @@
 #include "market/api/guards.hpp"
 #include "market/hw/scale.hpp"
 #include "market/hw/serial_port.hpp"
-#include "market/services/scan_scale.hpp"
+#include "market/services/scan/scale_labels.hpp"
 
 namespace market::api::local {
 namespace {

@@ -4,7 +4,7 @@
 #include "market/config.hpp"
 #include "market/core/version.hpp"
 #include "market/db/kv.hpp"
-#include "market/services/setup.hpp"
+#include "market/services/setup/tenant.hpp"
 
 namespace market::api::local {
 namespace {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "market/services/common/context.hpp"
+
+namespace market::services {
+
+// Records on order `order_id` what a sale or a purchase that names it delivers. `items` are
+// (product id, quantity in thousandths) of the delivering document's lines, in line order.
+//
+// Does nothing when `order_id` names no document of the context's organisation (an empty,
+// unknown, deleted or foreign id) or a document that is not a quote (`teklif`), a customer
+// order (`siparis`) or a supplier order (`tsiparis`). The document's current status does not
+// matter: a rejected or cancelled order is delivered too.
+//
+// Otherwise each item walks the order's lines that are not deleted, in `sort` order: every
+// line of the item's product takes min(what is left of the item, its open quantity
+// max(qty − delivered, 0)) into `delivered`, until the item is used up. What no line can take
+// is ignored, as are items of products the order does not hold and items not above 0. Then
+// a quote becomes `donustu`; an order becomes `tamam` when no line is open any more, else
+// `kismi` when any line has something delivered, else keeps its status.
+//
+// Rows are changed through the context's session, so the flush stamps them for sync; nothing
+// is committed here: the caller commits with its own document, or its rollback takes the
+// delivery back. The caller's transaction must already hold the write lock (taking the
+// delivering document's number does), so two deliveries to one order cannot interleave.
+void deliver(Ctx& ctx, const std::string& order_id,
+             const std::vector<std::pair<std::string, std::int64_t>>& items);
+
+}  // namespace market::services
