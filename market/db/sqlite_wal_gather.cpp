@@ -41,6 +41,14 @@ class GatheredLog {
     // `synchronous`) SQLite shows the frames to other connections right after writing them.
     const bool page_of_commit = ends_commit_;
     ends_commit_ = size == FRAME_HEADER && commit_size_of(from) != 0;
+    if (ends_commit_) {
+      // A commit that overwrote frames it had spilled rewrites the headers of its frames
+      // after them, the commit frame's own last: no page follows that one. Written at once,
+      // a failure fails the commit as SQLite's own write would.
+      const bool rewritten = offset == last_commit_header_;
+      last_commit_header_ = offset;
+      if (rewritten) return flush();
+    }
     if (page_of_commit || pending_.size() >= MOST_GATHERED) return flush();
     return SQLITE_OK;
   }
@@ -85,7 +93,8 @@ class GatheredLog {
   std::unique_ptr<std::max_align_t[]> storage_;
   std::string pending_;
   sqlite3_int64 pending_at_ = 0;
-  bool ends_commit_ = false;  // the last write was the header of a commit's last frame
+  bool ends_commit_ = false;               // the last write was the header of a commit frame
+  sqlite3_int64 last_commit_header_ = -1;  // where the latest commit frame's header went
 };
 
 // What SQLite holds for a log opened through this layer.

@@ -8,8 +8,9 @@ namespace market::db {
 // its size). SQLite writes every frame of a commit in two calls (its header, then its
 // page), a sale some hundred calls in all. The bytes written, their places and the sync
 // that ends a commit are unchanged, so a commit is on disk when SQLite reports it done, as
-// without the layer, and other connections find its frames in the file whatever the
-// connection's `synchronous`. Registered on first use; safe from any thread.
+// without the layer, and other connections find its frames in the file and a sudden end of
+// the process keeps them whatever the connection's `synchronous`, also when the commit
+// rewrote frames it had spilled into the log before. Registered on first use; safe from any thread.
 const char* wal_gathering_vfs();
 
 }  // namespace market::db

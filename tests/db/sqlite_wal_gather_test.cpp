@@ -2,31 +2,63 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <charconv>
 #include <string>
 
 #include "market/db/sqlite_connection.hpp"
+#include "tests/support/forked_child.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace market::db {
 namespace {
 
 // A second look at the file through SQLite's own layer: what it sees is on the file, not in
-// any buffer of the connection that wrote it.
-std::int64_t rows_seen_by_the_system_layer(const std::filesystem::path& file) {
+// any buffer of the connection that wrote it. The first value `sql` gives, or SQLite's error.
+std::string seen_by_the_system_layer(const std::filesystem::path& file, const char* sql) {
   sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* count = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &count, nullptr), SQLITE_OK);
-  EXPECT_EQ(sqlite3_step(count), SQLITE_ROW);
-  const std::int64_t rows = sqlite3_column_int64(count, 0);
-  sqlite3_finalize(count);
+  std::string seen;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    seen = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  } else {
+    seen = std::string("error: ") + sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(stmt);
   sqlite3_close(db);
+  return seen;
+}
+
+// -1 when the rows cannot be counted.
+std::int64_t rows_seen_by_the_system_layer(const std::filesystem::path& file) {
+  const std::string seen = seen_by_the_system_layer(file, "SELECT count(*) FROM t");
+  std::int64_t rows = -1;
+  std::from_chars(seen.data(), seen.data() + seen.size(), rows);
   return rows;
+}
+
+std::string integrity_seen_by_the_system_layer(const std::filesystem::path& file) {
+  return seen_by_the_system_layer(file, "PRAGMA integrity_check");
 }
 
 std::string text_of(const Value& value) {
   return value.as_text();
+}
+
+void insert_rows(SqliteConnection& connection, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    connection.run("INSERT INTO t(id, body) VALUES (?, ?)",
+                   {Value(std::int64_t{i}), Value(std::string(500, 'a' + i % 26))}, nullptr,
+                   nullptr);
+  }
+}
+
+void create_table(const std::filesystem::path& file) {
+  SqliteConnection connection{file};
+  connection.exec("CREATE TABLE t(id INTEGER PRIMARY KEY, body TEXT)");
 }
 
 class WalGathering : public ::testing::Test {
@@ -37,13 +69,7 @@ class WalGathering : public ::testing::Test {
     // its commit and read them back from there.
     connection.exec("PRAGMA cache_size=8");
   }
-  void insert(int from, int to) {
-    for (int i = from; i < to; ++i) {
-      connection.run("INSERT INTO t(id, body) VALUES (?, ?)",
-                     {Value(std::int64_t{i}), Value(std::string(500, 'a' + i % 26))}, nullptr,
-                     nullptr);
-    }
-  }
+  void insert(int from, int to) { insert_rows(connection, from, to); }
 
   test::TempDir dir;
   std::filesystem::path file = dir.path() / "shop.db";
@@ -88,6 +114,41 @@ TEST_F(WalGathering, ARolledBackTransactionLeavesNothingAndTheNextCommitStands) 
   EXPECT_EQ(rows_seen_by_the_system_layer(file), 3);
   EXPECT_EQ(text_of(connection.query("PRAGMA integrity_check", {}).scalar()), "ok");
 }
+
+// A commit reported done survives the end of its process whatever the connection's
+// `synchronous`, also when the commit rewrote frames it had spilled into the log before
+// (SQLite then rewrites their headers last).
+class ACommitReportedDone : public testing::TestWithParam<const char*> {};
+
+TEST_P(ACommitReportedDone, SurvivesTheSuddenEndOfItsProcess) {
+  test::TempDir dir;
+  const std::filesystem::path file = dir.path() / "shop.db";
+  create_table(file);
+  test::ForkedChild writer([&](test::ChildChannel& parent) {
+    SqliteConnection connection{file};
+    connection.exec(std::string("PRAGMA synchronous=") + GetParam());
+    connection.exec("PRAGMA cache_size=8");
+    connection.exec("BEGIN IMMEDIATE");
+    insert_rows(connection, 0, 1500);
+    connection.exec("UPDATE t SET body = upper(body)");
+    connection.exec("COMMIT");
+    parent.tell("committed");
+    ::pause();
+    return 0;
+  });
+  ASSERT_EQ(writer.next_line(), "committed");
+  writer.kill();
+  EXPECT_EQ(integrity_seen_by_the_system_layer(file), "ok");
+  EXPECT_EQ(rows_seen_by_the_system_layer(file), 1500);
+  EXPECT_EQ(seen_by_the_system_layer(file, "SELECT count(*) FROM t WHERE body = upper(body)"),
+            "1500");
+}
+
+INSTANTIATE_TEST_SUITE_P(WalGathering, ACommitReportedDone,
+                         testing::Values("OFF", "NORMAL", "FULL"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string("Synchronous") + info.param;
+                         });
 
 }  // namespace
 }  // namespace market::db
