@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "market/db/sqlite_connection.hpp"
 #include "tests/support/forked_child.hpp"
@@ -61,6 +63,14 @@ void create_table(const std::filesystem::path& file) {
   connection.exec("CREATE TABLE t(id INTEGER PRIMARY KEY, body TEXT)");
 }
 
+// Commits rows [from, to) on a connection of its own.
+void commit_rows(const std::filesystem::path& file, int from, int to) {
+  SqliteConnection connection{file};
+  connection.exec("BEGIN IMMEDIATE");
+  insert_rows(connection, from, to);
+  connection.exec("COMMIT");
+}
+
 class WalGathering : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,6 +124,75 @@ TEST_F(WalGathering, ARolledBackTransactionLeavesNothingAndTheNextCommitStands) 
   EXPECT_EQ(rows_seen_by_the_system_layer(file), 3);
   EXPECT_EQ(text_of(connection.query("PRAGMA integrity_check", {}).scalar()), "ok");
 }
+
+// Where the writer that comes after a rolled-back transaction runs, and what the connection
+// that rolled back does next with its log.
+enum class Neighbour { connection, process };
+enum class NextUse { read, write, close };
+
+class AfterARollback : public testing::TestWithParam<std::tuple<Neighbour, NextUse>> {
+ protected:
+  Neighbour neighbour() const { return std::get<0>(GetParam()); }
+  NextUse next_use() const { return std::get<1>(GetParam()); }
+
+  test::TempDir dir;
+  std::filesystem::path file = dir.path() / "shop.db";
+};
+
+TEST_P(AfterARollback, TheRolledBackBytesNeverOverwriteAnotherWritersCommit) {
+  create_table(file);
+  // The other process is forked while no database is open here.
+  std::optional<test::ForkedChild> other;
+  if (neighbour() == Neighbour::process) {
+    other.emplace([&](test::ChildChannel& parent) {
+      if (!parent.wait_for_go()) return 1;
+      commit_rows(file, 0, 2000);
+      return 0;
+    });
+  }
+  std::optional<SqliteConnection> first(std::in_place, file);
+  first->exec("PRAGMA cache_size=8");
+  first->exec("BEGIN IMMEDIATE");
+  insert_rows(*first, 5000, 6000);  // spilled into the log
+  first->exec("ROLLBACK");
+
+  if (other) {
+    other->go();
+    ASSERT_EQ(other->wait(), 0);
+  } else {
+    commit_rows(file, 0, 2000);
+  }
+  std::int64_t expected = 2000;
+  switch (next_use()) {
+    case NextUse::read:
+      EXPECT_EQ(first->query("SELECT count(*) FROM t", {}).scalar().as_int(), 2000);
+      break;
+    case NextUse::write:
+      first->exec("BEGIN IMMEDIATE");
+      insert_rows(*first, 7000, 7001);
+      first->exec("COMMIT");
+      expected = 2001;
+      break;
+    case NextUse::close:
+      break;
+  }
+  first.reset();
+  EXPECT_EQ(integrity_seen_by_the_system_layer(file), "ok");
+  EXPECT_EQ(rows_seen_by_the_system_layer(file), expected);
+}
+
+std::string case_name(const testing::TestParamInfo<AfterARollback::ParamType>& info) {
+  static const char* const next_use[] = {"Reads", "Writes", "Closes"};
+  const bool in_process = std::get<0>(info.param) == Neighbour::connection;
+  return std::string(in_process ? "AnotherConnection" : "AnotherProcess") +
+         "Commits_ThenTheFirstConnection" + next_use[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WalGathering, AfterARollback,
+    testing::Combine(testing::Values(Neighbour::connection, Neighbour::process),
+                     testing::Values(NextUse::read, NextUse::write, NextUse::close)),
+    case_name);
 
 // A commit reported done survives the end of its process whatever the connection's
 // `synchronous`, also when the commit rewrote frames it had spilled into the log before
