@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "market/db/error.hpp"
 #include "market/db/sqlite_connection.hpp"
 #include "tests/support/forked_child.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -58,9 +59,11 @@ void insert_rows(SqliteConnection& connection, int from, int to) {
   }
 }
 
+// A missing body ends the whole transaction, as a full disk would.
 void create_table(const std::filesystem::path& file) {
   SqliteConnection connection{file};
-  connection.exec("CREATE TABLE t(id INTEGER PRIMARY KEY, body TEXT)");
+  connection.exec(
+      "CREATE TABLE t(id INTEGER PRIMARY KEY, body TEXT NOT NULL ON CONFLICT ROLLBACK)");
 }
 
 // Commits rows [from, to) on a connection of its own.
@@ -125,15 +128,17 @@ TEST_F(WalGathering, ARolledBackTransactionLeavesNothingAndTheNextCommitStands) 
   EXPECT_EQ(text_of(connection.query("PRAGMA integrity_check", {}).scalar()), "ok");
 }
 
-// Where the writer that comes after a rolled-back transaction runs, and what the connection
-// that rolled back does next with its log.
+// How a transaction that spilled into the log ends without committing, where the writer
+// that comes after it runs, and what the connection that rolled back does next with its log.
+enum class Ending { rollback, failed_statement };
 enum class Neighbour { connection, process };
 enum class NextUse { read, write, close };
 
-class AfterARollback : public testing::TestWithParam<std::tuple<Neighbour, NextUse>> {
+class AfterARollback : public testing::TestWithParam<std::tuple<Ending, Neighbour, NextUse>> {
  protected:
-  Neighbour neighbour() const { return std::get<0>(GetParam()); }
-  NextUse next_use() const { return std::get<1>(GetParam()); }
+  Ending ending() const { return std::get<0>(GetParam()); }
+  Neighbour neighbour() const { return std::get<1>(GetParam()); }
+  NextUse next_use() const { return std::get<2>(GetParam()); }
 
   test::TempDir dir;
   std::filesystem::path file = dir.path() / "shop.db";
@@ -154,7 +159,11 @@ TEST_P(AfterARollback, TheRolledBackBytesNeverOverwriteAnotherWritersCommit) {
   first->exec("PRAGMA cache_size=8");
   first->exec("BEGIN IMMEDIATE");
   insert_rows(*first, 5000, 6000);  // spilled into the log
-  first->exec("ROLLBACK");
+  if (ending() == Ending::rollback) {
+    first->exec("ROLLBACK");
+  } else {
+    EXPECT_THROW(first->exec("INSERT INTO t(id, body) VALUES (7000, NULL)"), DbError);
+  }
 
   if (other) {
     other->go();
@@ -183,14 +192,17 @@ TEST_P(AfterARollback, TheRolledBackBytesNeverOverwriteAnotherWritersCommit) {
 
 std::string case_name(const testing::TestParamInfo<AfterARollback::ParamType>& info) {
   static const char* const next_use[] = {"Reads", "Writes", "Closes"};
-  const bool in_process = std::get<0>(info.param) == Neighbour::connection;
-  return std::string(in_process ? "AnotherConnection" : "AnotherProcess") +
-         "Commits_ThenTheFirstConnection" + next_use[static_cast<int>(std::get<1>(info.param))];
+  const auto [ending, neighbour, use] = info.param;
+  return std::string(ending == Ending::rollback ? "Rollback" : "FailedStatement") + "_" +
+         (neighbour == Neighbour::connection ? "AnotherConnectionCommits"
+                                             : "AnotherProcessCommits") +
+         "_ThenTheFirstConnection" + next_use[static_cast<int>(use)];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WalGathering, AfterARollback,
-    testing::Combine(testing::Values(Neighbour::connection, Neighbour::process),
+    testing::Combine(testing::Values(Ending::rollback, Ending::failed_statement),
+                     testing::Values(Neighbour::connection, Neighbour::process),
                      testing::Values(NextUse::read, NextUse::write, NextUse::close)),
     case_name);
 
