@@ -215,28 +215,6 @@ int log_file_size(sqlite3_file* file, sqlite3_int64* size) {
   return system_file(file)->pMethods->xFileSize(system_file(file), size);
 }
 
-// Version 1: a log is never mapped into memory and holds no shared-memory index (the
-// database file does).
-const sqlite3_io_methods LOG_METHODS = {1,
-                                        log_close,
-                                        log_read,
-                                        log_write,
-                                        log_truncate,
-                                        log_sync,
-                                        log_file_size,
-                                        Passed<&Io::xLock>::on,
-                                        Passed<&Io::xUnlock>::on,
-                                        Passed<&Io::xCheckReservedLock>::on,
-                                        Passed<&Io::xFileControl>::on,
-                                        Passed<&Io::xSectorSize>::on,
-                                        Passed<&Io::xDeviceCharacteristics>::on,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr};
-
 int database_close(sqlite3_file* file) {
   DatabaseFile* database = &database_of(file);
   if (database->log) database->log->database = nullptr;
@@ -254,27 +232,53 @@ int database_shm_lock(sqlite3_file* file, int offset, int n, int flags) {
   return system_file(file)->pMethods->xShmLock(system_file(file), offset, n, flags);
 }
 
-// The system's own methods (version 3 in its Unix layer), but for watching the writer's
-// lock of the log index.
-const sqlite3_io_methods DATABASE_METHODS = {3,
-                                             database_close,
-                                             Passed<&Io::xRead>::on,
-                                             Passed<&Io::xWrite>::on,
-                                             Passed<&Io::xTruncate>::on,
-                                             Passed<&Io::xSync>::on,
-                                             Passed<&Io::xFileSize>::on,
-                                             Passed<&Io::xLock>::on,
-                                             Passed<&Io::xUnlock>::on,
-                                             Passed<&Io::xCheckReservedLock>::on,
-                                             Passed<&Io::xFileControl>::on,
-                                             Passed<&Io::xSectorSize>::on,
-                                             Passed<&Io::xDeviceCharacteristics>::on,
-                                             Passed<&Io::xShmMap>::on,
-                                             database_shm_lock,
-                                             Passed<&Io::xShmBarrier>::on,
-                                             Passed<&Io::xShmUnmap>::on,
-                                             Passed<&Io::xFetch>::on,
-                                             Passed<&Io::xUnfetch>::on};
+// Every method of the system's file, passed on (version 3, as in its Unix layer).
+constexpr sqlite3_io_methods passing_methods() {
+  return {3,
+          Passed<&Io::xClose>::on,
+          Passed<&Io::xRead>::on,
+          Passed<&Io::xWrite>::on,
+          Passed<&Io::xTruncate>::on,
+          Passed<&Io::xSync>::on,
+          Passed<&Io::xFileSize>::on,
+          Passed<&Io::xLock>::on,
+          Passed<&Io::xUnlock>::on,
+          Passed<&Io::xCheckReservedLock>::on,
+          Passed<&Io::xFileControl>::on,
+          Passed<&Io::xSectorSize>::on,
+          Passed<&Io::xDeviceCharacteristics>::on,
+          Passed<&Io::xShmMap>::on,
+          Passed<&Io::xShmLock>::on,
+          Passed<&Io::xShmBarrier>::on,
+          Passed<&Io::xShmUnmap>::on,
+          Passed<&Io::xFetch>::on,
+          Passed<&Io::xUnfetch>::on};
+}
+
+// Version 1: a log is never mapped into memory and holds no shared-memory index (the
+// database file does).
+constexpr sqlite3_io_methods log_methods() {
+  sqlite3_io_methods methods = passing_methods();
+  methods.iVersion = 1;
+  methods.xClose = log_close;
+  methods.xRead = log_read;
+  methods.xWrite = log_write;
+  methods.xTruncate = log_truncate;
+  methods.xSync = log_sync;
+  methods.xFileSize = log_file_size;
+  return methods;
+}
+
+// The system's own, but for watching the writer's lock of the log index.
+constexpr sqlite3_io_methods database_methods() {
+  sqlite3_io_methods methods = passing_methods();
+  methods.xClose = database_close;
+  methods.xShmLock = database_shm_lock;
+  return methods;
+}
+
+const sqlite3_io_methods LOG_METHODS = log_methods();
+const sqlite3_io_methods DATABASE_METHODS = database_methods();
 
 // Opens the system's file into `layer` and makes `file` the handle of both, with `methods`.
 template <class Layer>
