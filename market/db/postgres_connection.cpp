@@ -107,6 +107,17 @@ std::string param_text(const Value& v) {
   return "";
 }
 
+// Whether `sql` is COMMIT (or its other name, END), in any case, with or without options.
+bool asks_commit(std::string_view sql) {
+  const auto start = sql.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return false;
+  std::string word(sql.substr(start, sql.find_first_of(" \t\r\n;", start) - start));
+  for (char& c : word) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return word == "COMMIT" || word == "END";
+}
+
 }  // namespace
 
 std::string numbered_placeholders(std::string_view sql) {
@@ -215,6 +226,12 @@ std::int64_t PostgresConnection::run(std::string_view sql, const Params& params,
 void PostgresConnection::exec(std::string_view sql) {
   Result result(PQexec(conn_, std::string(sql).c_str()));
   check(result.get(), conn_, "statement failed");
+  // The server answers the commit of a transaction in which a statement failed with a
+  // rollback, and calls that success.
+  if (asks_commit(sql) && std::string_view(PQcmdStatus(result.get())) == "ROLLBACK") {
+    throw DbError(
+        "commit failed: a statement of the transaction had failed, so it was rolled back");
+  }
 }
 
 bool PostgresConnection::alive() {

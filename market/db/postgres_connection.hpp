@@ -14,7 +14,8 @@ namespace market::db {
 // "postgresql://user@host:5432/name" (a "+driver" suffix on the scheme is ignored). The
 // session runs with client encoding UTF8 and the server's default READ COMMITTED isolation.
 // "?" placeholders become "$1", "$2"... outside quoted texts and identifiers, so SQL
-// written for SQLite runs unchanged.
+// written for SQLite runs unchanged. A COMMIT of a transaction in which a statement failed
+// throws DbError: the server has rolled it back.
 class PostgresConnection final : public Connection {
  public:
   // Throws DbError when the server cannot be reached or refuses the connection.

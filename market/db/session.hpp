@@ -90,7 +90,11 @@ class Session {
 
   // Stamps and writes every pending change; the transaction stays open.
   void flush();
-  // Flushes, then commits. The session may go on with a new transaction afterwards.
+  // Flushes, then commits. The session may go on with a new transaction afterwards. Throws
+  // DbError when the database does not commit, and nothing of the transaction is stored: on
+  // PostgreSQL so once any statement of it failed, even if the caller went on; on SQLite a
+  // failed statement undoes only itself unless it ended the transaction (a conflict clause
+  // of ROLLBACK, a full disk).
   void commit();
   // Discards the transaction, every queued new row and the identity map (rows already
   // handed out keep their values but belong to no session).

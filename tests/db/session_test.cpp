@@ -158,6 +158,43 @@ TEST_P(SessionTest, AFailedFlushLeavesNothingToCommit) {
   EXPECT_EQ(count_products(), 0);
 }
 
+// The caller swallowed a statement's failure and commits. PostgreSQL has given up the whole
+// transaction by then; SQLite undoes the failed statement alone, unless the statement's own
+// conflict clause ended the transaction.
+TEST_P(SessionTest, ACommitAfterAFailedStatementStoresAllItReportsOrFails) {
+  struct Case {
+    const char* failing;
+    bool transaction_lost;
+  };
+  std::vector<Case> cases = {
+      {"INSERT INTO \"kv\" (\"key\", \"value\") VALUES ('a', '2')", postgres()}};
+  if (!postgres()) {
+    cases.push_back(
+        {"INSERT OR ROLLBACK INTO \"kv\" (\"key\", \"value\") VALUES ('a', '2')", true});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    Session s(local());
+    s.execute("DELETE FROM \"kv\"");
+    s.commit();
+    s.execute("INSERT INTO \"kv\" (\"key\", \"value\") VALUES ('a', '1')");
+    s.execute("INSERT INTO \"kv\" (\"key\", \"value\") VALUES ('b', '1')");
+    EXPECT_THROW(s.execute(c.failing), DbError);
+    if (c.transaction_lost) {
+      EXPECT_THROW(s.commit(), DbError);
+    } else {
+      EXPECT_NO_THROW(s.commit());
+    }
+    EXPECT_EQ(Session(local()).scalar("SELECT count(*) FROM \"kv\"").as_int(),
+              c.transaction_lost ? 0 : 2);
+    // The session goes on with a new transaction.
+    s.execute("INSERT INTO \"kv\" (\"key\", \"value\") VALUES ('c', '1')");
+    s.commit();
+    EXPECT_EQ(Session(local()).scalar("SELECT count(*) FROM \"kv\" WHERE \"key\" = 'c'").as_int(),
+              1);
+  }
+}
+
 TEST_P(SessionTest, TwoSessionsChangingDifferentColumnsKeepBothChanges) {
   const std::string id = saved_product("Un", 100);
   Session a(local());
