@@ -1,13 +1,17 @@
-#include "market/api/auth.hpp"
-#include "market/api/codes.hpp"
-#include "market/api/commerce.hpp"
-#include "market/api/data.hpp"
+#include "market/api/access/auth.hpp"
+#include "market/api/access/users.hpp"
+#include "market/api/fx/routes.hpp"
 #include "market/api/local/scale.hpp"
 #include "market/api/local/setup.hpp"
 #include "market/api/local/ui_error.hpp"
-#include "market/api/ops.hpp"
-#include "market/api/scan.hpp"
+#include "market/api/master/branch.hpp"
+#include "market/api/master/codes.hpp"
+#include "market/api/master/records.hpp"
+#include "market/api/pricing/routes.hpp"
+#include "market/api/regulatory/queue.hpp"
+#include "market/api/scan/lookup.hpp"
 #include "market/api/system.hpp"
+#include "market/api/trade/sales.hpp"
 #include "market/app/app.hpp"
 #include "market/core/crash.hpp"
 #include "market/db/local_clock.hpp"
@@ -36,15 +40,19 @@ std::unique_ptr<App> build_application(Settings settings) {
   Router& router = application->router();
   const Settings& s = application->settings();
   // Routers in their fixed order, then the health and description routes.
-  api::auth::add_routes(router);
-  api::data::add_routes(router);
+  api::access::add_auth_routes(router);
+  api::master::add_record_routes(router);
+  api::access::add_user_routes(router);
+  api::master::add_branch_routes(router);
   api::scan::add_routes(router);
-  api::codes::add_routes(router);
-  api::ops::add_routes(router);
+  api::master::add_code_routes(router);
+  api::trade::add_sale_routes(router);
+  api::regulatory::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_scale_routes(router);
   api::local::add_ui_error_routes(router);
-  api::commerce::add_routes(router);
+  api::pricing::add_routes(router);
+  api::fx::add_routes(router);
   api::system::add_routes(router, s);
   register_startup(application->lifecycle(), s);
   return application;

@@ -1,9 +1,9 @@
-#include "market/api/auth.hpp"
+#include "market/api/access/auth.hpp"
 
 #include "market/api/guards.hpp"
 #include "market/services/access/sign_in.hpp"
 
-namespace market::api::auth {
+namespace market::api::access {
 namespace {
 
 std::string caller_key(const app::ApiRequest& request) {
@@ -42,7 +42,7 @@ app::Reply meta(app::GuardedRequest&) {
 
 }  // namespace
 
-void add_routes(app::Router& router) {
+void add_auth_routes(app::Router& router) {
   router.add({"GET", "/api/auth/users", local_only(), users, "PIN ekranındaki kullanıcılar"});
   router.add(
       {"POST", "/api/auth/login", open_session(), login, "PIN ya da e-posta ve şifreyle giriş"});
@@ -54,4 +54,4 @@ void add_routes(app::Router& router) {
   router.add({"GET", "/api/auth/meta", app::Guard::none(), meta, "Roller ve yetkiler"});
 }
 
-}  // namespace market::api::auth
+}  // namespace market::api::access

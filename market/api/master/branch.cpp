@@ -1,10 +1,10 @@
-#include "market/api/data_branch.hpp"
+#include "market/api/master/branch.hpp"
 
 #include "market/api/guards.hpp"
 #include "market/services/common/branch.hpp"
 #include "market/services/master/audit.hpp"
 
-namespace market::api::data {
+namespace market::api::master {
 namespace {
 
 app::Reply read(app::GuardedRequest& g) {
@@ -27,4 +27,4 @@ void add_branch_routes(app::Router& router) {
   router.add({"GET", "/api/audit", get_ctx(), audit, "İşlem günlüğü"});
 }
 
-}  // namespace market::api::data
+}  // namespace market::api::master

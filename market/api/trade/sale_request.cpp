@@ -1,11 +1,11 @@
-#include "market/api/ops_sale_request.hpp"
+#include "market/api/trade/sale_request.hpp"
 
 #include <string>
 
 #include "market/core/errors.hpp"
 #include "market/services/trade/sale_input.hpp"
 
-namespace market::api::ops {
+namespace market::api::trade {
 namespace {
 
 using nlohmann::json;
@@ -183,4 +183,4 @@ services::SaleRequest read_sale_request(const json& body) {
   return out;
 }
 
-}  // namespace market::api::ops
+}  // namespace market::api::trade

@@ -1,4 +1,4 @@
-#include "market/api/data_master.hpp"
+#include "market/api/master/records.hpp"
 
 #include "market/api/guards.hpp"
 #include "market/core/errors.hpp"
@@ -7,7 +7,7 @@
 #include "market/services/master/save.hpp"
 #include "market/services/master/tables.hpp"
 
-namespace market::api::data {
+namespace market::api::master {
 namespace {
 
 const services::MasterTable* master_of(const app::ApiRequest& request) {
@@ -60,11 +60,11 @@ app::Reply remove(app::GuardedRequest& g) {
 
 }  // namespace
 
-void add_master_routes(app::Router& router) {
+void add_record_routes(app::Router& router) {
   router.add({"GET", "/api/m/{table}", master_ctx(), list, "Ana kayıtların listesi"});
   router.add({"GET", "/api/m/{table}/{id_}", master_ctx(), read, "Tek ana kayıt"});
   router.add({"POST", "/api/m/{table}", master_ctx(), save, "Ana kayıt ekleme / güncelleme"});
   router.add({"DELETE", "/api/m/{table}/{id_}", master_ctx(), remove, "Ana kayıt silme"});
 }
 
-}  // namespace market::api::data
+}  // namespace market::api::master

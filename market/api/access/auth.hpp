@@ -2,10 +2,10 @@
 
 #include "market/app/router.hpp"
 
-namespace market::api::auth {
+namespace market::api::access {
 
 // `/api/auth/...`: the PIN screen's users, sign-in, the profile, password and PIN changes,
 // the password change from the sign-in screen and the role and permission tables.
-void add_routes(app::Router& router);
+void add_auth_routes(app::Router& router);
 
-}  // namespace market::api::auth
+}  // namespace market::api::access

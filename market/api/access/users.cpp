@@ -1,10 +1,10 @@
-#include "market/api/data_users.hpp"
+#include "market/api/access/users.hpp"
 
 #include "market/api/guards.hpp"
 #include "market/services/access/users.hpp"
 #include "market/services/access/users_save.hpp"
 
-namespace market::api::data {
+namespace market::api::access {
 namespace {
 
 app::Reply list(app::GuardedRequest& g) {
@@ -23,4 +23,4 @@ void add_user_routes(app::Router& router) {
   router.add({"POST", "/api/users", get_ctx(), save, "Kullanıcı ekleme / güncelleme"});
 }
 
-}  // namespace market::api::data
+}  // namespace market::api::access

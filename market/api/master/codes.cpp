@@ -1,11 +1,11 @@
-#include "market/api/codes.hpp"
+#include "market/api/master/codes.hpp"
 
 #include "market/api/guards.hpp"
 #include "market/api/required_query.hpp"
 #include "market/core/datamatrix.hpp"
 #include "market/services/master/new_barcode.hpp"
 
-namespace market::api::codes {
+namespace market::api::master {
 namespace {
 
 app::Reply datamatrix_svg(app::GuardedRequest& g) {
@@ -20,10 +20,10 @@ app::Reply new_ean(app::GuardedRequest& g) {
 
 }  // namespace
 
-void add_routes(app::Router& router) {
+void add_code_routes(app::Router& router) {
   router.add({"GET", "/api/codes/dm.svg", app::Guard::none(), datamatrix_svg,
               "DataMatrix karekod görseli (SVG)"});
   router.add({"GET", "/api/codes/new-ean", get_ctx(), new_ean, "Yeni dükkan içi EAN-13 barkod"});
 }
 
-}  // namespace market::api::codes
+}  // namespace market::api::master

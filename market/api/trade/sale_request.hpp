@@ -4,7 +4,7 @@
 
 #include "market/services/trade/checkout.hpp"
 
-namespace market::api::ops {
+namespace market::api::trade {
 
 // The sale request in `body` (a JSON object). A field of the wrong JSON kind, and a line
 // without `product_id` or `qty`, throw core::ValidationError (422) naming every such field;
@@ -12,4 +12,4 @@ namespace market::api::ops {
 // amount reads as a number is the sale's business, in its own order.
 services::SaleRequest read_sale_request(const nlohmann::json& body);
 
-}  // namespace market::api::ops
+}  // namespace market::api::trade

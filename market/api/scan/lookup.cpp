@@ -1,4 +1,4 @@
-#include "market/api/scan.hpp"
+#include "market/api/scan/lookup.hpp"
 
 #include "market/api/guards.hpp"
 #include "market/api/required_query.hpp"

@@ -1,10 +1,11 @@
-#include "market/api/commerce.hpp"
+#include "market/api/fx/routes.hpp"
+
 #include "market/api/guards.hpp"
 #include "market/services/fx/party.hpp"
 #include "market/services/fx/prices.hpp"
 #include "market/services/fx/rates.hpp"
 
-namespace market::api::commerce {
+namespace market::api::fx {
 namespace {
 
 services::Ctx& ctx_of(app::GuardedRequest& g) {
@@ -41,7 +42,7 @@ app::Reply fx_diff(app::GuardedRequest& g) {
 
 }  // namespace
 
-void add_fx_routes(app::Router& router) {
+void add_routes(app::Router& router) {
   router.add({"GET", "/api/fx", get_ctx(), current, "Güncel döviz kurları"});
   router.add({"POST", "/api/fx/manual", get_ctx(), manual, "Kurları elle girme"});
   router.add({"POST", "/api/fx/update-prices", get_ctx(), update_prices,
@@ -52,4 +53,4 @@ void add_fx_routes(app::Router& router) {
               "Dövizli cariye kur farkı kaydetme"});
 }
 
-}  // namespace market::api::commerce
+}  // namespace market::api::fx

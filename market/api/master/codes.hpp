@@ -2,10 +2,10 @@
 
 #include "market/app/router.hpp"
 
-namespace market::api::codes {
+namespace market::api::master {
 
 // GET /api/codes/dm.svg (a DataMatrix image of `d`, no sign-in) and GET /api/codes/new-ean
 // (an in-shop EAN-13 no product of the organisation carries yet; nothing is stored).
-void add_routes(app::Router& router);
+void add_code_routes(app::Router& router);
 
-}  // namespace market::api::codes
+}  // namespace market::api::master

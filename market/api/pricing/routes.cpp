@@ -1,4 +1,5 @@
-#include "market/api/commerce.hpp"
+#include "market/api/pricing/routes.hpp"
+
 #include "market/api/guards.hpp"
 #include "market/services/pricing/bulk_price.hpp"
 #include "market/services/pricing/campaigns.hpp"
@@ -6,7 +7,7 @@
 #include "market/services/pricing/price_list_items.hpp"
 #include "market/services/pricing/prices.hpp"
 
-namespace market::api::commerce {
+namespace market::api::pricing {
 namespace {
 
 services::Ctx& ctx_of(app::GuardedRequest& g) {
@@ -41,7 +42,7 @@ app::Reply history(app::GuardedRequest& g) {
 
 }  // namespace
 
-void add_pricing_routes(app::Router& router) {
+void add_routes(app::Router& router) {
   router.add({"POST", "/api/campaigns/preview", get_ctx(), preview,
               "Sepetin kampanya indirimlerinin önizlemesi"});
   router.add({"GET", "/api/price-lists/{pl_id}/items", get_ctx(), items,
@@ -56,4 +57,4 @@ void add_pricing_routes(app::Router& router) {
       {"GET", "/api/products/{pid}/price-history", get_ctx(), history, "Ürünün fiyat geçmişi"});
 }
 
-}  // namespace market::api::commerce
+}  // namespace market::api::pricing

@@ -1,0 +1,24 @@
+#include "market/api/trade/sales.hpp"
+
+#include "market/api/guards.hpp"
+#include "market/api/trade/sale_request.hpp"
+#include "market/services/common/after_write.hpp"
+#include "market/services/trade/checkout.hpp"
+
+namespace market::api::trade {
+namespace {
+
+app::Reply sale(app::GuardedRequest& g) {
+  const services::SaleRequest request = read_sale_request(g.request.body());
+  nlohmann::json document = services::checkout(*scope(g).ctx, request);
+  services::after_write();
+  return app::Reply::json(document);
+}
+
+}  // namespace
+
+void add_sale_routes(app::Router& router) {
+  router.add({"POST", "/api/sales", get_ctx_writing(), sale, "Satış (fiş) kaydetme"});
+}
+
+}  // namespace market::api::trade
