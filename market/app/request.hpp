@@ -30,7 +30,8 @@ class ApiRequest {
   std::string header(const std::string& name) const;
 
   // The body as a JSON object; an empty body is an empty object. Throws
-  // core::ValidationError (422) when the body is not a JSON object.
+  // core::ValidationError (422) when the body is not a JSON object or nests deeper than
+  // core::MAX_JSON_DEPTH (refused as it is read, before anything deeper is built).
   const nlohmann::json& body() const;
 
   // Query parameters: absent ones give std::nullopt or the fallback. A present value that does
