@@ -34,9 +34,11 @@ nlohmann::json validation_problem(const std::string& where, const std::string& n
   return {{"loc", loc}, {"msg", message}, {"type", type}};
 }
 
-ApiRequest::ApiRequest(const httplib::Request& raw, std::map<std::string, std::string> path_params,
+ApiRequest::ApiRequest(const httplib::Request& raw, std::string_view body,
+                       std::map<std::string, std::string> path_params,
                        bool json_content_type_required)
     : raw_(raw),
+      body_text_(body),
       path_params_(std::move(path_params)),
       json_content_type_required_(json_content_type_required) {}
 
@@ -50,14 +52,14 @@ std::string ApiRequest::header(const std::string& name) const {
 
 const nlohmann::json& ApiRequest::body() const {
   if (body_) return *body_;
-  if (is_blank(raw_.body)) {
+  if (is_blank(body_text_)) {
     body_ = nlohmann::json::object();
     return *body_;
   }
   if (json_content_type_required_ && !is_json_content_type(header("Content-Type"))) {
     refuse_body("İstek gövdesi JSON olarak gönderilmeli", "type_error.content_type");
   }
-  core::JsonObjectRead read = core::read_json_object(raw_.body);
+  core::JsonObjectRead read = core::read_json_object(body_text_);
   switch (read.problem) {
     case core::JsonObjectProblem::none:
       break;

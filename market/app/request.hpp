@@ -3,20 +3,22 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 namespace market::app {
 
-// One API request as an endpoint sees it. Borrows the server's request, which outlives it;
-// used by the one thread that runs the endpoint.
+// One API request as an endpoint sees it. Borrows the server's request and the body read
+// beside it (the server's request does not hold the body), which both outlive it; used by the
+// one thread that runs the endpoint.
 class ApiRequest {
  public:
   // `json_content_type_required`: a non-empty body counts as JSON only when its Content-Type
   // says so (the shop computer's defence against pages that post plain text to it).
-  ApiRequest(const httplib::Request& raw, std::map<std::string, std::string> path_params,
-             bool json_content_type_required);
+  ApiRequest(const httplib::Request& raw, std::string_view body,
+             std::map<std::string, std::string> path_params, bool json_content_type_required);
 
   const std::string& method() const { return raw_.method; }
   const std::string& path() const { return raw_.path; }
@@ -42,6 +44,7 @@ class ApiRequest {
 
  private:
   const httplib::Request& raw_;
+  std::string_view body_text_;
   std::map<std::string, std::string> path_params_;
   bool json_content_type_required_;
   mutable std::optional<nlohmann::json> body_;
