@@ -35,7 +35,8 @@ using Handler = std::function<Reply(GuardedRequest&)>;
 // One endpoint as data. `pattern` is a path whose segments may be `{name}` placeholders, each
 // matching one non-empty segment. `raw_body` marks endpoints that read a body which is not
 // JSON (file uploads, provider callbacks). `body_limit` is the longest body in bytes the
-// endpoint takes; a longer one is refused with 413 before it is read.
+// endpoint takes; a longer one is refused with 413, unread when its length is declared and
+// as soon as it crosses the limit when it comes in chunks.
 struct Route {
   std::string method;
   std::string pattern;
