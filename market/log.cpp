@@ -6,7 +6,10 @@
 #include <spdlog/spdlog.h>
 
 #include <mutex>
+#include <string_view>
 #include <vector>
+
+#include "market/core/utf8.hpp"
 
 namespace market {
 namespace {
@@ -46,9 +49,25 @@ class LevelName : public spdlog::custom_flag_formatter {
   }
 };
 
+// The message as the file may hold it: whatever a caller quoted from outside (a request's
+// text, a failure's message) can neither break the file's UTF-8 nor forge a line's start.
+class SafeMessage : public spdlog::custom_flag_formatter {
+ public:
+  void format(const spdlog::details::log_msg& msg, const std::tm&,
+              spdlog::memory_buf_t& dest) override {
+    const std::string text = core::escape_for_log(
+        std::string_view(msg.payload.data(), msg.payload.size()), core::LineBreaks::keep);
+    dest.append(text.data(), text.data() + text.size());
+  }
+  std::unique_ptr<custom_flag_formatter> clone() const override {
+    return std::make_unique<SafeMessage>();
+  }
+};
+
 std::unique_ptr<spdlog::formatter> line_format() {
   auto formatter = std::make_unique<spdlog::pattern_formatter>();
-  formatter->add_flag<LevelName>('L').set_pattern("%Y-%m-%d %H:%M:%S,%e %L %n: %v");
+  formatter->add_flag<LevelName>('L').add_flag<SafeMessage>('*').set_pattern(
+      "%Y-%m-%d %H:%M:%S,%e %L %n: %*");
   return formatter;
 }
 

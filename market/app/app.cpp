@@ -1,12 +1,15 @@
 #include "market/app/app.hpp"
 
+#include "market/app/body_limits.hpp"
 #include "market/app/csp.hpp"
 #include "market/app/error_replies.hpp"
 #include "market/app/header_layer.hpp"
 #include "market/app/request_filters.hpp"
+#include "market/app/request_head.hpp"
 #include "market/core/ascii.hpp"
 #include "market/core/crash.hpp"
 #include "market/core/failure.hpp"
+#include "market/core/utf8.hpp"
 #include "market/core/version.hpp"
 #include "market/log.hpp"
 
@@ -20,6 +23,12 @@ void write_reply(const Reply& reply, httplib::Response& response) {
   response.status = reply.status;
   for (const auto& [name, value] : reply.headers) response.set_header(name, value);
   response.set_content(reply.body, reply.content_type.c_str());
+}
+
+// The method whose routes serve `request`: GET routes answer HEAD too.
+const std::string& route_method(const httplib::Request& request) {
+  static const std::string GET = "GET";
+  return request.method == "HEAD" ? GET : request.method;
 }
 
 // The failure's own text, without its type: what the crash report's message quotes.
@@ -40,9 +49,10 @@ App::App(Settings settings)
       web_(locate_web_dir(settings_.web_dir)),
       csp_(content_security_policy(web_.dir())) {}
 
-void App::serve(const httplib::Request& request, httplib::Response& response) const {
+void App::serve(const httplib::Request& request, httplib::Response& response,
+                std::string_view body) const {
   try {
-    Reply reply = answer(request);
+    Reply reply = answer(request, body);
     apply_header_layer(reply, request.path, settings_.is_cloud(), csp_);
     write_reply(reply, response);
   } catch (...) {
@@ -52,10 +62,32 @@ void App::serve(const httplib::Request& request, httplib::Response& response) co
   }
 }
 
-Reply App::answer(const httplib::Request& request) const {
+std::optional<Reply> App::refuse_head(const httplib::Request& request) const {
+  if (auto refused = refuse_text_not_utf8(request)) return refused;
+  if (auto refused = refuse_form_body(request)) return refused;
+  const std::size_t declared = declared_body_length(request);
+  if (declared == 0) return std::nullopt;
+  const std::size_t limit = body_limit(request);
+  if (declared > limit) return reply_for(body_too_large(limit));
+  return std::nullopt;
+}
+
+std::size_t App::body_limit(const httplib::Request& request) const {
+  const RouteMatch match = router_.match(route_method(request), request.path);
+  return match.route ? match.route->body_limit : DEFAULT_BODY_LIMIT;
+}
+
+void App::serve_refusal(const httplib::Request& request, Reply refusal,
+                        httplib::Response& response) const {
+  if (settings_.is_cloud()) add_cors_headers(refusal, request, settings_.cors_origins);
+  apply_header_layer(refusal, request.path, settings_.is_cloud(), csp_);
+  write_reply(refusal, response);
+}
+
+Reply App::answer(const httplib::Request& request, std::string_view body) const {
   if (settings_.is_cloud()) {
     if (auto preflight = answer_cors_preflight(request, settings_.cors_origins)) return *preflight;
-    Reply reply = dispatch(request);
+    Reply reply = dispatch(request, body);
     add_cors_headers(reply, request, settings_.cors_origins);
     return reply;
   }
@@ -63,18 +95,18 @@ Reply App::answer(const httplib::Request& request) const {
   // machine's own browser and window.
   if (auto refused = check_local_host(request)) return *refused;
   if (auto refused = check_local_origin(request)) return *refused;
-  return dispatch(request);
+  return dispatch(request, body);
 }
 
-Reply App::dispatch(const httplib::Request& request) const {
-  const bool get = request.method == "GET" || request.method == "HEAD";
-  RouteMatch match = router_.match(get ? "GET" : request.method, request.path);
+Reply App::dispatch(const httplib::Request& request, std::string_view body) const {
+  const std::string& method = route_method(request);
+  RouteMatch match = router_.match(method, request.path);
   if (match.route) {
-    ApiRequest api(request, std::move(match.path_params),
+    ApiRequest api(request, body, std::move(match.path_params),
                    !settings_.is_cloud() && !match.route->raw_body);
     return run_route(*match.route, api);
   }
-  if (get) return fallback(request);
+  if (method == "GET") return fallback(request);
   Reply refused = reply_for(core::HttpError(405));
   refused.set_header("Allow", "GET");
   return refused;
@@ -109,7 +141,9 @@ Reply App::fallback(const httplib::Request& request) const {
 
 void App::report_unexpected(const httplib::Request& request, std::exception_ptr failure) const {
   try {
-    logger("market")->error("beklenmeyen hata: {} {}\n{}", request.method, request.path,
+    logger("market")->error("beklenmeyen hata: {} {}\n{}",
+                            core::escape_for_log(request.method, core::LineBreaks::escape),
+                            core::escape_for_log(request.path, core::LineBreaks::escape),
                             core::failure_traceback(failure));
   } catch (...) {
     // Logging must not turn one failure into a dropped connection.

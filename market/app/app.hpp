@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <httplib.h>
 
@@ -28,14 +31,30 @@ class App {
   Lifecycle& lifecycle() { return lifecycle_; }
   const std::string& csp() const { return csp_; }
 
-  // Answers one request through every layer. Never throws: an unexpected failure is logged
-  // (and recorded as a crash report on the shop computer) and answered with the fixed 500
-  // reply.
-  void serve(const httplib::Request& request, httplib::Response& response) const;
+  // Answers one request through every layer; `body` is its body as read (the framework's
+  // request carries none when the body gate read it). Never throws: an unexpected failure is
+  // logged (and recorded as a crash report on the shop computer) and answered with the fixed
+  // 500 reply.
+  void serve(const httplib::Request& request, httplib::Response& response,
+             std::string_view body = {}) const;
+
+  // The refusal of a request that its head alone shows cannot be served, to be given before
+  // its body is read and before any route or guard runs: text in its path, query or headers
+  // that is not valid UTF-8 (400), a multipart form body (422), a declared body longer than
+  // its route takes (413). std::nullopt to go on.
+  std::optional<Reply> refuse_head(const httplib::Request& request) const;
+
+  // The longest body the route serving `request` takes; DEFAULT_BODY_LIMIT where none does.
+  std::size_t body_limit(const httplib::Request& request) const;
+
+  // Answers `request` with `refusal`, made outside the routes, through the header layer (and
+  // in the cloud the cross-origin rule, so that the calling page can read it).
+  void serve_refusal(const httplib::Request& request, Reply refusal,
+                     httplib::Response& response) const;
 
  private:
-  Reply answer(const httplib::Request& request) const;
-  Reply dispatch(const httplib::Request& request) const;
+  Reply answer(const httplib::Request& request, std::string_view body) const;
+  Reply dispatch(const httplib::Request& request, std::string_view body) const;
   Reply run_route(const Route& route, const ApiRequest& request) const;
   Reply fallback(const httplib::Request& request) const;
   void report_unexpected(const httplib::Request& request, std::exception_ptr failure) const;

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "market/app/body_gate.hpp"
+
 namespace market::app {
 
 HttpServer::HttpServer(App& app) : app_(app) {
@@ -14,12 +16,10 @@ HttpServer::HttpServer(App& app) : app_(app) {
   // The application does its own routing; the framework only parses and reads bodies.
   const std::string everything = ".*";
   server_.Get(everything, serve);
-  server_.Post(everything, serve);
-  server_.Put(everything, serve);
-  server_.Patch(everything, serve);
-  server_.Delete(everything, serve);
   server_.Options(everything, serve);
-  server_.set_payload_max_length(64 * 1024 * 1024);
+  // Bodies: refused on their head where it already says enough, else read within their
+  // route's limit (POST, PUT, PATCH and DELETE are registered there).
+  install_body_gate(server_, app_);
   // An idle keep-alive connection holds a worker until it times out, and stopping waits for
   // the workers: a short time-out keeps an orderly stop short.
   server_.set_keep_alive_timeout(5);

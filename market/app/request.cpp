@@ -4,6 +4,7 @@
 
 #include "market/core/ascii.hpp"
 #include "market/core/errors.hpp"
+#include "market/core/json_object.hpp"
 
 namespace market::app {
 namespace {
@@ -12,6 +13,11 @@ bool is_json_content_type(const std::string& value) {
   const std::string type = core::ascii_lower(core::trim(value.substr(0, value.find(';'))));
   return type == "application/json" ||
          (core::starts_with(type, "application/") && type.size() > 5 && type.ends_with("+json"));
+}
+
+// Blank as core::trim counts it, without copying what may be a long body.
+bool is_blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
 [[noreturn]] void refuse_body(const std::string& message, const std::string& type) {
@@ -28,9 +34,11 @@ nlohmann::json validation_problem(const std::string& where, const std::string& n
   return {{"loc", loc}, {"msg", message}, {"type", type}};
 }
 
-ApiRequest::ApiRequest(const httplib::Request& raw, std::map<std::string, std::string> path_params,
+ApiRequest::ApiRequest(const httplib::Request& raw, std::string_view body,
+                       std::map<std::string, std::string> path_params,
                        bool json_content_type_required)
     : raw_(raw),
+      body_text_(body),
       path_params_(std::move(path_params)),
       json_content_type_required_(json_content_type_required) {}
 
@@ -44,17 +52,27 @@ std::string ApiRequest::header(const std::string& name) const {
 
 const nlohmann::json& ApiRequest::body() const {
   if (body_) return *body_;
-  if (core::trim(raw_.body).empty()) {
+  if (is_blank(body_text_)) {
     body_ = nlohmann::json::object();
     return *body_;
   }
   if (json_content_type_required_ && !is_json_content_type(header("Content-Type"))) {
     refuse_body("İstek gövdesi JSON olarak gönderilmeli", "type_error.content_type");
   }
-  nlohmann::json parsed = nlohmann::json::parse(raw_.body, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) refuse_body("İstek gövdesi geçerli JSON değil", "value_error.json");
-  if (!parsed.is_object()) refuse_body("İstek gövdesi bir JSON nesnesi olmalı", "type_error.dict");
-  body_ = std::move(parsed);
+  core::JsonObjectRead read = core::read_json_object(body_text_);
+  switch (read.problem) {
+    case core::JsonObjectProblem::none:
+      break;
+    case core::JsonObjectProblem::not_an_object:
+      refuse_body("İstek gövdesi bir JSON nesnesi olmalı", "type_error.dict");
+    case core::JsonObjectProblem::not_json:
+      refuse_body("İstek gövdesi geçerli JSON değil", "value_error.json");
+    case core::JsonObjectProblem::too_deep:
+      refuse_body(
+          "İstek gövdesi en çok " + std::to_string(core::MAX_JSON_DEPTH) + " düzey iç içe olabilir",
+          "value_error.json.depth");
+  }
+  body_ = std::move(read.value);
   return *body_;
 }
 

@@ -3,20 +3,22 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 namespace market::app {
 
-// One API request as an endpoint sees it. Borrows the server's request, which outlives it;
-// used by the one thread that runs the endpoint.
+// One API request as an endpoint sees it. Borrows the server's request and the body read
+// beside it (the server's request does not hold the body), which both outlive it; used by the
+// one thread that runs the endpoint.
 class ApiRequest {
  public:
   // `json_content_type_required`: a non-empty body counts as JSON only when its Content-Type
   // says so (the shop computer's defence against pages that post plain text to it).
-  ApiRequest(const httplib::Request& raw, std::map<std::string, std::string> path_params,
-             bool json_content_type_required);
+  ApiRequest(const httplib::Request& raw, std::string_view body,
+             std::map<std::string, std::string> path_params, bool json_content_type_required);
 
   const std::string& method() const { return raw_.method; }
   const std::string& path() const { return raw_.path; }
@@ -30,7 +32,8 @@ class ApiRequest {
   std::string header(const std::string& name) const;
 
   // The body as a JSON object; an empty body is an empty object. Throws
-  // core::ValidationError (422) when the body is not a JSON object.
+  // core::ValidationError (422) when the body is not a JSON object or nests deeper than
+  // core::MAX_JSON_DEPTH (refused as it is read, before anything deeper is built).
   const nlohmann::json& body() const;
 
   // Query parameters: absent ones give std::nullopt or the fallback. A present value that does
@@ -41,6 +44,7 @@ class ApiRequest {
 
  private:
   const httplib::Request& raw_;
+  std::string_view body_text_;
   std::map<std::string, std::string> path_params_;
   bool json_content_type_required_;
   mutable std::optional<nlohmann::json> body_;

@@ -1,5 +1,6 @@
 #include "market/app/router.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -51,6 +52,7 @@ void Router::add(Route route) {
   std::vector<std::string> pattern;
   for (std::string_view segment : segments(route.pattern)) pattern.emplace_back(segment);
   patterns_.push_back(std::move(pattern));
+  largest_body_limit_ = std::max(largest_body_limit_, route.body_limit);
   routes_.push_back(std::move(route));
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "market/app/body_limits.hpp"
 #include "market/app/reply.hpp"
 #include "market/app/request.hpp"
 
@@ -32,7 +34,9 @@ using Handler = std::function<Reply(GuardedRequest&)>;
 
 // One endpoint as data. `pattern` is a path whose segments may be `{name}` placeholders, each
 // matching one non-empty segment. `raw_body` marks endpoints that read a body which is not
-// JSON (file uploads, provider callbacks).
+// JSON (file uploads, provider callbacks). `body_limit` is the longest body in bytes the
+// endpoint takes; a longer one is refused with 413, unread when its length is declared and
+// as soon as it crosses the limit when it comes in chunks.
 struct Route {
   std::string method;
   std::string pattern;
@@ -40,6 +44,7 @@ struct Route {
   Handler handler;
   std::string summary;
   bool raw_body = false;
+  std::size_t body_limit = DEFAULT_BODY_LIMIT;
 };
 
 // The outcome of looking a request up in the registry.
@@ -58,9 +63,12 @@ class Router {
   void add(Route route);
   RouteMatch match(const std::string& method, const std::string& path) const;
   const std::vector<Route>& routes() const { return routes_; }
+  // The longest body any route takes (DEFAULT_BODY_LIMIT when none takes more).
+  std::size_t largest_body_limit() const { return largest_body_limit_; }
 
  private:
   std::vector<Route> routes_;
+  std::size_t largest_body_limit_ = DEFAULT_BODY_LIMIT;
   std::vector<std::vector<std::string>> patterns_;  // each route's pattern, split at '/'
 };
 

@@ -83,6 +83,48 @@ std::string valid_utf8_only(std::string_view bytes) {
   return out;
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = sequence_length(bytes, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string escape_for_log(std::string_view text, LineBreaks breaks) {
+  std::string out;
+  out.reserve(text.size());
+  const auto hex = [&out](const char* prefix, unsigned value) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    out += prefix;
+    out += DIGITS[value >> 4];
+    out += DIGITS[value & 0xF];
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const std::size_t length = sequence_length(text, at);
+    if (length == 0) {
+      hex("\\x", byte);
+      at += 1;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      if (byte == '\t' || (byte == '\n' && breaks == LineBreaks::keep)) {
+        out += static_cast<char>(byte);
+      } else {
+        hex("\\x", byte);
+      }
+      at += 1;
+    } else if (byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
+      hex("\\u00", static_cast<unsigned char>(text[at + 1]));
+      at += 2;
+    } else {
+      out.append(text.substr(at, length));
+      at += length;
+    }
+  }
+  return out;
+}
+
 namespace utf8 {
 namespace {
 

@@ -25,6 +25,20 @@ std::string last_chars(std::string_view text, std::size_t n);
 // is valid UTF-8.
 std::string valid_utf8_only(std::string_view bytes);
 
+// Whether every byte of `bytes` belongs to a well-formed UTF-8 sequence.
+bool is_valid_utf8(std::string_view bytes);
+
+// Whether a log line may keep its line breaks (a failure's trace) or must stay one line (text
+// quoted from a request).
+enum class LineBreaks { keep, escape };
+
+// `text` as it may stand in a log line: valid UTF-8 whose only control characters are tabs
+// and (when `breaks` is keep) line feeds, so outside text can neither break the file's
+// encoding nor forge lines or drive a terminal. A byte that is not part of a well-formed
+// sequence, and any other C0 control or DEL, is written as \xNN (two lowercase hex digits), a
+// C1 control as \u00NN. Text without such bytes comes back unchanged.
+std::string escape_for_log(std::string_view text, LineBreaks breaks);
+
 namespace utf8 {
 
 // Text as Unicode code points. Every byte that does not start a well-formed sequence becomes

@@ -13,6 +13,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "market/core/json_object.hpp"
+
 namespace market::launcher {
 namespace {
 
@@ -60,8 +62,9 @@ bool accepts_connections(int port) {
   return error == 0;
 }
 
+// Whatever holds the port may answer anything, nested however deep.
 bool is_own_health_reply(const std::string& body) {
-  const auto reply = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const nlohmann::json reply = core::read_json_object(body).value;
   if (!reply.is_object() || !reply.contains("version")) return false;
   const auto mode = reply.find("mode");
   return mode != reply.end() && *mode == "local";

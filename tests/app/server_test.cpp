@@ -2,9 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <iterator>
+
 #include "market/app/error_replies.hpp"
 #include "market/core/crash.hpp"
 #include "market/core/errors.hpp"
+#include "market/log.hpp"
 #include "tests/support/test_server.hpp"
 
 namespace market::app {
@@ -27,6 +31,8 @@ void failing_routes(Router& router) {
       [](GuardedRequest&) -> Reply { throw core::HttpError(401, "Oturum gerekli"); });
   add("GET", "/api/test/refuse-bare", [](GuardedRequest&) -> Reply { throw core::HttpError(404); });
   add("GET", "/api/test/crash", [](GuardedRequest&) -> Reply { throw std::logic_error("boom"); });
+  add("GET", "/api/test/crash/{what}",
+      [](GuardedRequest&) -> Reply { throw std::runtime_error("bozuk \xff\x1b[31m metin"); });
   add("GET", "/api/test/limit", [](GuardedRequest& g) {
     return Reply::json({{"limit", g.request.query_int("limit", 100)},
                         {"all", g.request.query_bool("all", false)}});
@@ -98,6 +104,19 @@ TEST_F(LocalServer, AnUnexpectedFailureIsRecordedAsACrashReport) {
   EXPECT_EQ(reports[0].report["message"], "GET /api/test/crash: boom");
   EXPECT_NE(reports[0].report["detail"]["traceback"].get<std::string>().find("boom"),
             std::string::npos);
+}
+
+TEST_F(LocalServer, AFailureIsLoggedWithTheTextFromOutsideEscaped) {
+  setup_logging(server.data_dir().path(), /*to_stderr=*/true);
+  auto r = client->Get("/api/test/crash/a%1Bb%7F");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+  std::ifstream file(server.data_dir().path() / "logs" / "market.log", std::ios::binary);
+  const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_NE(log.find("beklenmeyen hata: GET /api/test/crash/a\\x1bb\\x7f\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("bozuk \\xff\\x1b[31m metin"), std::string::npos) << log;
+  for (char raw : {'\xff', '\x1b', '\x7f'}) EXPECT_EQ(log.find(raw), std::string::npos) << log;
 }
 
 TEST_F(LocalServer, TheInterfaceReportsItsFailuresCutToTheirLimits) {

@@ -146,5 +146,49 @@ TEST(Utf8, WhiteSpaceIncludesUnicodeSpacesAndInformationSeparators) {
   }
 }
 
+TEST(Utf8, OnlyWellFormedSequencesAreValid) {
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"Şeker 1 kg €", true},
+      {"\xF0\x9F\x98\x80", true},
+      {std::string("a\0b", 3), true},
+      {"\xff", false},
+      {"\xC0\xAF", false},          // overlong "/"
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xC5", false},              // cut short
+      {"abc\x80", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(Utf8, TextForALogLineIsValidAndHasNoControlCharacters) {
+  const struct {
+    std::string text;
+    LineBreaks breaks;
+    std::string logged;
+  } cases[] = {
+      {"Şeker\tçay", LineBreaks::escape, "Şeker\tçay"},
+      {"a\xff"
+       "b",
+       LineBreaks::keep, "a\\xffb"},
+      {"\xC0\xAF", LineBreaks::keep, "\\xc0\\xaf"},
+      {"\x1b[31m", LineBreaks::keep, "\\x1b[31m"},
+      {"x\ry\x7f", LineBreaks::keep, "x\\x0dy\\x7f"},
+      {"iz\nsatır", LineBreaks::keep, "iz\nsatır"},
+      {"iz\nsatır", LineBreaks::escape, "iz\\x0asatır"},
+      {"\xC2\x9B", LineBreaks::keep, "\\u009b"},   // C1 control CSI
+      {"\xC2\xA0", LineBreaks::keep, "\xC2\xA0"},  // no-break space is text
+      {std::string("\0", 1), LineBreaks::keep, "\\x00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(escape_for_log(c.text, c.breaks), c.logged) << c.text;
+    EXPECT_TRUE(is_valid_utf8(escape_for_log(c.text, c.breaks))) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace market::core

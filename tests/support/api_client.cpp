@@ -24,8 +24,13 @@ ApiReply ApiClient::get(const std::string& path, const std::string& token,
 
 ApiReply ApiClient::post(const std::string& path, const nlohmann::json& body,
                          const std::string& token, httplib::Headers headers) const {
-  return read(client_->Post(path.c_str(), with_token(std::move(headers), token), body.dump(),
-                            "application/json"));
+  return post_text(path, body.dump(), token, std::move(headers));
+}
+
+ApiReply ApiClient::post_text(const std::string& path, const std::string& text,
+                              const std::string& token, httplib::Headers headers) const {
+  return read(
+      client_->Post(path.c_str(), with_token(std::move(headers), token), text, "application/json"));
 }
 
 ApiReply ApiClient::del(const std::string& path, const std::string& token,

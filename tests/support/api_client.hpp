@@ -23,6 +23,9 @@ class ApiClient {
                httplib::Headers headers = {}) const;
   ApiReply post(const std::string& path, const nlohmann::json& body, const std::string& token = "",
                 httplib::Headers headers = {}) const;
+  // A POST of `text` as it is, sent as JSON: for bodies the JSON library will not write.
+  ApiReply post_text(const std::string& path, const std::string& text,
+                     const std::string& token = "", httplib::Headers headers = {}) const;
   ApiReply del(const std::string& path, const std::string& token = "",
                httplib::Headers headers = {}) const;
 
