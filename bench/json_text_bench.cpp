@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/app/json_text.hpp"
+#include "market/http/json_text.hpp"
 
 namespace {
 
@@ -72,7 +72,7 @@ BENCHMARK(BM_JsonReplyDump)->Unit(benchmark::kMicrosecond);
 
 void BM_JsonReplyText(benchmark::State& state) {
   const json reply = sale_reply();
-  for (auto _ : state) benchmark::DoNotOptimize(market::app::json_text(reply));
+  for (auto _ : state) benchmark::DoNotOptimize(market::http::json_text(reply));
   state.SetBytesProcessed(state.iterations() * reply.dump().size());
 }
 BENCHMARK(BM_JsonReplyText)->Unit(benchmark::kMicrosecond);

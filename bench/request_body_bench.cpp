@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/app/request.hpp"
 #include "market/app/request_head.hpp"
+#include "market/http/request.hpp"
 
 namespace {
 
@@ -63,7 +63,7 @@ void BM_SaleBodyRead(benchmark::State& state) {
   const std::string body = sale_request(static_cast<int>(state.range(0)));
   const httplib::Request raw = till_request(body);
   for (auto _ : state) {
-    market::app::ApiRequest request(raw, body, {}, /*json_content_type_required=*/true);
+    market::http::ApiRequest request(raw, body, {}, /*json_content_type_required=*/true);
     benchmark::DoNotOptimize(request.body());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(body.size()));

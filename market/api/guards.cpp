@@ -45,7 +45,7 @@ std::string cookie_value(const std::string& cookies, std::string_view name) {
   return "";
 }
 
-std::string access_token(const app::ApiRequest& request) {
+std::string access_token(const http::ApiRequest& request) {
   if (auto bearer = credential(request.header("Authorization"), "Bearer ")) return *bearer;
   return cookie_value(request.header("Cookie"), "market_token");
 }
@@ -54,7 +54,7 @@ std::string password_fingerprint(const db::Row& user) {
   return core::parola_izi(user.text("password_hash"), user.text("pin_hash"));
 }
 
-void load_user(RequestScope& s, const app::ApiRequest& request) {
+void load_user(RequestScope& s, const http::ApiRequest& request) {
   const auto claims = core::read_jwt(access_token(request));
   if (!claims || !(*claims)["sub"].is_string()) throw core::HttpError(401, SESSION_EXPIRED);
   db::RowPtr user = s.session.get(db::models::users(), (*claims)["sub"].get<std::string>());
@@ -83,7 +83,7 @@ std::optional<std::string> first_branch(RequestScope& s, const std::string& org_
 }
 
 // `local_branch` is the shop computer's own branch from `kv`, empty in the cloud.
-std::optional<std::string> choose_branch(RequestScope& s, const app::ApiRequest& request,
+std::optional<std::string> choose_branch(RequestScope& s, const http::ApiRequest& request,
                                          const std::string& org_id,
                                          const std::string& local_branch) {
   const db::Row& user = *s.user;
@@ -107,7 +107,7 @@ std::optional<std::string> choose_branch(RequestScope& s, const app::ApiRequest&
   return first_branch(s, org_id);
 }
 
-void build_ctx(RequestScope& s, const app::ApiRequest& request) {
+void build_ctx(RequestScope& s, const http::ApiRequest& request) {
   const db::Row& user = *s.user;
   std::string org_id = user.text("org_id");
   if (user.text("role") == "superadmin") {
@@ -125,7 +125,7 @@ void build_ctx(RequestScope& s, const app::ApiRequest& request) {
                               core::perms_for(user.text("role"), user.json("extra_perms"))});
 }
 
-void user_and_ctx(RequestScope& s, const app::ApiRequest& request) {
+void user_and_ctx(RequestScope& s, const http::ApiRequest& request) {
   load_user(s, request);
   build_ctx(s, request);
 }
@@ -134,16 +134,16 @@ void refuse_on_cloud() {
   if (settings().is_cloud()) throw core::HttpError(404);
 }
 
-app::Guard guard(std::string name,
-                 std::function<void(RequestScope&, const app::ApiRequest&)> check) {
-  return app::Guard{std::move(name), [check = std::move(check)](const app::ApiRequest& request) {
-                      auto s = std::make_shared<RequestScope>();
-                      check(*s, request);
-                      return std::any(ScopePtr(s));
-                    }};
+http::Guard guard(std::string name,
+                  std::function<void(RequestScope&, const http::ApiRequest&)> check) {
+  return http::Guard{std::move(name), [check = std::move(check)](const http::ApiRequest& request) {
+                       auto s = std::make_shared<RequestScope>();
+                       check(*s, request);
+                       return std::any(ScopePtr(s));
+                     }};
 }
 
-void record_device_call(db::Row& device, const app::ApiRequest& request) {
+void record_device_call(db::Row& device, const http::ApiRequest& request) {
   device.set("last_seen", core::now_iso());
   const std::string version = request.header("x-market-version");
   device.set("app_version",
@@ -153,11 +153,11 @@ void record_device_call(db::Row& device, const app::ApiRequest& request) {
 
 }  // namespace
 
-RequestScope& scope(app::GuardedRequest& request) {
+RequestScope& scope(http::GuardedRequest& request) {
   return *std::any_cast<ScopePtr&>(request.guard_result);
 }
 
-std::string caller_address(const app::ApiRequest& request) {
+std::string caller_address(const http::ApiRequest& request) {
   if (settings().is_cloud() && settings().trust_proxy_ip) {
     const std::string forwarded = core::trim(request.header("cf-connecting-ip"));
     if (!forwarded.empty()) return forwarded;
@@ -165,27 +165,27 @@ std::string caller_address(const app::ApiRequest& request) {
   return request.raw().remote_addr;
 }
 
-app::Guard open_session() {
-  return guard("none", [](RequestScope&, const app::ApiRequest&) {});
+http::Guard open_session() {
+  return guard("none", [](RequestScope&, const http::ApiRequest&) {});
 }
 
-app::Guard current_user() {
+http::Guard current_user() {
   return guard("current_user", load_user);
 }
 
-app::Guard get_ctx() {
+http::Guard get_ctx() {
   return guard("get_ctx", user_and_ctx);
 }
 
-app::Guard get_ctx_writing() {
-  return guard("get_ctx", [](RequestScope& s, const app::ApiRequest& request) {
+http::Guard get_ctx_writing() {
+  return guard("get_ctx", [](RequestScope& s, const http::ApiRequest& request) {
     s.session.read_on_writer_when_idle();
     user_and_ctx(s, request);
   });
 }
 
-app::Guard require_superadmin() {
-  return guard("require_superadmin", [](RequestScope& s, const app::ApiRequest& request) {
+http::Guard require_superadmin() {
+  return guard("require_superadmin", [](RequestScope& s, const http::ApiRequest& request) {
     load_user(s, request);
     if (s.user->text("role") != "superadmin") {
       throw core::HttpError(403, "Yalnızca Tavilor yöneticisi");
@@ -193,8 +193,8 @@ app::Guard require_superadmin() {
   });
 }
 
-app::Guard current_device() {
-  return guard("current_device", [](RequestScope& s, const app::ApiRequest& request) {
+http::Guard current_device() {
+  return guard("current_device", [](RequestScope& s, const http::ApiRequest& request) {
     const auto token = credential(request.header("Authorization"), "Device ");
     if (!token) throw core::HttpError(401, "Cihaz jetonu yok");
     db::RowPtr device = s.session.query(db::models::devices())
@@ -207,12 +207,12 @@ app::Guard current_device() {
   });
 }
 
-app::Guard local_only() {
-  return guard("_local_only", [](RequestScope&, const app::ApiRequest&) { refuse_on_cloud(); });
+http::Guard local_only() {
+  return guard("_local_only", [](RequestScope&, const http::ApiRequest&) { refuse_on_cloud(); });
 }
 
-app::Guard local_ctx() {
-  return guard("_local_only+get_ctx", [](RequestScope& s, const app::ApiRequest& request) {
+http::Guard local_ctx() {
+  return guard("_local_only+get_ctx", [](RequestScope& s, const http::ApiRequest& request) {
     refuse_on_cloud();
     user_and_ctx(s, request);
   });

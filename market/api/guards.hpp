@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "market/app/router.hpp"
 #include "market/db/row.hpp"
 #include "market/db/session.hpp"
+#include "market/http/router.hpp"
 #include "market/services/common/context.hpp"
 
 namespace market::api {
@@ -21,41 +21,41 @@ struct RequestScope {
 };
 
 // The scope its guard left for the endpoint. Every guard below leaves one.
-RequestScope& scope(app::GuardedRequest& request);
+RequestScope& scope(http::GuardedRequest& request);
 
 // No check; the endpoint gets a session.
-app::Guard open_session();
+http::Guard open_session();
 
 // The caller's `users` row from the access token (Authorization "Bearer ..." or the
 // `market_token` cookie). Refuses 401 "Oturum süresi doldu, yeniden giriş yapın" for a
 // missing, invalid or expired token or one issued before the password or PIN changed, and
 // 401 "Kullanıcı bulunamadı veya pasif" for a missing, deleted or inactive user.
-app::Guard current_user();
+http::Guard current_user();
 
 // `current_user`, then the business context: organisation (the operator's from `X-Org`; on
 // the shop computer always its own), branch (`X-Branch` within the user's limit) and
 // permissions. Refuses 400 "Firma seçin", 403 "Şube bu firmaya ait değil", 403 "Bu şubeye
 // erişiminiz yok".
-app::Guard get_ctx();
+http::Guard get_ctx();
 // `get_ctx` for a request that writes soon after it reads, such as a sale: its session reads
 // on the writer's connection when the turn to write is free (`read_on_writer_when_idle`).
-app::Guard get_ctx_writing();
+http::Guard get_ctx_writing();
 
 // `current_user`, then 403 "Yalnızca Tavilor yöneticisi" for anyone but the operator.
-app::Guard require_superadmin();
+http::Guard require_superadmin();
 
 // The calling shop computer's `devices` row from "Device ..." in Authorization; records its
 // last call (time, version, address) for the endpoint's commit. Refuses 401 "Cihaz jetonu
 // yok" and 401 "Cihaz tanınmadı veya iptal edildi".
-app::Guard current_device();
+http::Guard current_device();
 
 // Shop-computer endpoints: 404 without text on the cloud. `local_only` leaves a session;
 // `local_ctx` also requires `get_ctx`.
-app::Guard local_only();
-app::Guard local_ctx();
+http::Guard local_only();
+http::Guard local_ctx();
 
 // The caller's address: `cf-connecting-ip` when the cloud is set to believe its proxy and the
 // header is not empty, else the connection's peer ("" when unknown).
-std::string caller_address(const app::ApiRequest& request);
+std::string caller_address(const http::ApiRequest& request);
 
 }  // namespace market::api

@@ -4,11 +4,11 @@
 
 namespace market::api {
 
-std::string required_query(const app::ApiRequest& request, const std::string& name) {
+std::string required_query(const http::ApiRequest& request, const std::string& name) {
   auto value = request.query(name);
   if (!value) {
     throw core::ValidationError(nlohmann::json::array(
-        {app::validation_problem("query", name, "Bu alan zorunludur", "value_error.missing")}));
+        {http::validation_problem("query", name, "Bu alan zorunludur", "value_error.missing")}));
   }
   return std::move(*value);
 }

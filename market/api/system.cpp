@@ -1,7 +1,7 @@
 #include "market/api/system.hpp"
 
-#include "market/app/openapi.hpp"
 #include "market/core/version.hpp"
+#include "market/http/openapi.hpp"
 
 namespace market::api::system {
 namespace {
@@ -24,25 +24,26 @@ constexpr const char* API_PAGE = R"(<!doctype html>
 
 }  // namespace
 
-void add_routes(app::Router& router, const Settings& settings) {
+void add_routes(http::Router& router, const Settings& settings) {
   const std::string mode = settings.mode;
-  router.add({"GET", "/api/health", app::Guard::none(),
-              [mode](app::GuardedRequest&) {
-                return app::Reply::json(
+  router.add({"GET", "/api/health", http::Guard::none(),
+              [mode](http::GuardedRequest&) {
+                return http::Reply::json(
                     {{"ok", true}, {"version", std::string(core::VERSION)}, {"mode", mode}});
               },
               "Sunucunun çalıştığını ve sürümünü bildirir"});
   if (settings.is_cloud()) return;
-  const app::Router* registry = &router;
-  router.add({"GET", "/api/_openapi.json", app::Guard::none(),
-              [registry](app::GuardedRequest&) {
-                return app::Reply::json(app::openapi_document(*registry));
+  const http::Router* registry = &router;
+  router.add({"GET", "/api/_openapi.json", http::Guard::none(),
+              [registry](http::GuardedRequest&) {
+                return http::Reply::json(http::openapi_document(*registry));
               },
               "API'nin makinece okunur tanımı"});
-  router.add(
-      {"GET", "/api/_swagger", app::Guard::none(),
-       [](app::GuardedRequest&) { return app::Reply::text(API_PAGE, "text/html; charset=utf-8"); },
-       "API'yi denemek için etkileşimli sayfa"});
+  router.add({"GET", "/api/_swagger", http::Guard::none(),
+              [](http::GuardedRequest&) {
+                return http::Reply::text(API_PAGE, "text/html; charset=utf-8");
+              },
+              "API'yi denemek için etkileşimli sayfa"});
 }
 
 }  // namespace market::api::system

@@ -1,6 +1,5 @@
 #include "market/app/app.hpp"
 
-#include "market/app/body_limits.hpp"
 #include "market/app/csp.hpp"
 #include "market/app/error_replies.hpp"
 #include "market/app/header_layer.hpp"
@@ -11,6 +10,7 @@
 #include "market/core/failure.hpp"
 #include "market/core/utf8.hpp"
 #include "market/core/version.hpp"
+#include "market/http/body_limits.hpp"
 #include "market/log.hpp"
 
 namespace market::app {
@@ -19,7 +19,7 @@ namespace {
 const std::string STATIC_PREFIX = "/static/";
 const std::string VERSIONED_PREFIX = "/s/" + std::string(core::VERSION) + "/";
 
-void write_reply(const Reply& reply, httplib::Response& response) {
+void write_reply(const http::Reply& reply, httplib::Response& response) {
   response.status = reply.status;
   for (const auto& [name, value] : reply.headers) response.set_header(name, value);
   response.set_content(reply.body, reply.content_type.c_str());
@@ -52,7 +52,7 @@ App::App(Settings settings)
 void App::serve(const httplib::Request& request, httplib::Response& response,
                 std::string_view body) const {
   try {
-    Reply reply = answer(request, body);
+    http::Reply reply = answer(request, body);
     apply_header_layer(reply, request.path, settings_.is_cloud(), csp_);
     write_reply(reply, response);
   } catch (...) {
@@ -62,32 +62,32 @@ void App::serve(const httplib::Request& request, httplib::Response& response,
   }
 }
 
-std::optional<Reply> App::refuse_head(const httplib::Request& request) const {
+std::optional<http::Reply> App::refuse_head(const httplib::Request& request) const {
   if (auto refused = refuse_text_not_utf8(request)) return refused;
   if (auto refused = refuse_form_body(request)) return refused;
   const std::size_t declared = declared_body_length(request);
   if (declared == 0) return std::nullopt;
   const std::size_t limit = body_limit(request);
-  if (declared > limit) return reply_for(body_too_large(limit));
+  if (declared > limit) return reply_for(http::body_too_large(limit));
   return std::nullopt;
 }
 
 std::size_t App::body_limit(const httplib::Request& request) const {
-  const RouteMatch match = router_.match(route_method(request), request.path);
-  return match.route ? match.route->body_limit : DEFAULT_BODY_LIMIT;
+  const http::RouteMatch match = router_.match(route_method(request), request.path);
+  return match.route ? match.route->body_limit : http::DEFAULT_BODY_LIMIT;
 }
 
-void App::serve_refusal(const httplib::Request& request, Reply refusal,
+void App::serve_refusal(const httplib::Request& request, http::Reply refusal,
                         httplib::Response& response) const {
   if (settings_.is_cloud()) add_cors_headers(refusal, request, settings_.cors_origins);
   apply_header_layer(refusal, request.path, settings_.is_cloud(), csp_);
   write_reply(refusal, response);
 }
 
-Reply App::answer(const httplib::Request& request, std::string_view body) const {
+http::Reply App::answer(const httplib::Request& request, std::string_view body) const {
   if (settings_.is_cloud()) {
     if (auto preflight = answer_cors_preflight(request, settings_.cors_origins)) return *preflight;
-    Reply reply = dispatch(request, body);
+    http::Reply reply = dispatch(request, body);
     add_cors_headers(reply, request, settings_.cors_origins);
     return reply;
   }
@@ -98,24 +98,24 @@ Reply App::answer(const httplib::Request& request, std::string_view body) const 
   return dispatch(request, body);
 }
 
-Reply App::dispatch(const httplib::Request& request, std::string_view body) const {
+http::Reply App::dispatch(const httplib::Request& request, std::string_view body) const {
   const std::string& method = route_method(request);
-  RouteMatch match = router_.match(method, request.path);
+  http::RouteMatch match = router_.match(method, request.path);
   if (match.route) {
-    ApiRequest api(request, body, std::move(match.path_params),
-                   !settings_.is_cloud() && !match.route->raw_body);
+    http::ApiRequest api(request, body, std::move(match.path_params),
+                         !settings_.is_cloud() && !match.route->raw_body);
     return run_route(*match.route, api);
   }
   if (method == "GET") return fallback(request);
-  Reply refused = reply_for(core::HttpError(405));
+  http::Reply refused = reply_for(core::HttpError(405));
   refused.set_header("Allow", "GET");
   return refused;
 }
 
-Reply App::run_route(const Route& route, const ApiRequest& request) const {
+http::Reply App::run_route(const http::Route& route, const http::ApiRequest& request) const {
   try {
     std::any guard_result = route.guard.check(request);
-    GuardedRequest guarded{request, guard_result};
+    http::GuardedRequest guarded{request, guard_result};
     return route.handler(guarded);
   } catch (const core::BizError& e) {
     return reply_for(e);
@@ -126,7 +126,7 @@ Reply App::run_route(const Route& route, const ApiRequest& request) const {
   }
 }
 
-Reply App::fallback(const httplib::Request& request) const {
+http::Reply App::fallback(const httplib::Request& request) const {
   const std::string& path = request.path;
   for (const std::string& prefix : {STATIC_PREFIX, VERSIONED_PREFIX}) {
     if (!core::starts_with(path, prefix)) continue;
@@ -134,7 +134,7 @@ Reply App::fallback(const httplib::Request& request) const {
     return reply_for(core::HttpError(404));
   }
   if (core::starts_with(path, "/api/")) {
-    return Reply::json({{"detail", "Bulunamadı"}}, 404);
+    return http::Reply::json({{"detail", "Bulunamadı"}}, 404);
   }
   return web_.start_page();
 }

@@ -9,10 +9,10 @@
 #include <httplib.h>
 
 #include "market/app/lifecycle.hpp"
-#include "market/app/reply.hpp"
-#include "market/app/router.hpp"
 #include "market/app/web_files.hpp"
 #include "market/config.hpp"
+#include "market/http/reply.hpp"
+#include "market/http/router.hpp"
 
 namespace market::app {
 
@@ -26,8 +26,8 @@ class App {
   explicit App(Settings settings);
 
   const Settings& settings() const { return settings_; }
-  Router& router() { return router_; }
-  const Router& router() const { return router_; }
+  http::Router& router() { return router_; }
+  const http::Router& router() const { return router_; }
   Lifecycle& lifecycle() { return lifecycle_; }
   const std::string& csp() const { return csp_; }
 
@@ -42,27 +42,27 @@ class App {
   // its body is read and before any route or guard runs: text in its path, query or headers
   // that is not valid UTF-8 (400), a multipart form body (422), a declared body longer than
   // its route takes (413). std::nullopt to go on.
-  std::optional<Reply> refuse_head(const httplib::Request& request) const;
+  std::optional<http::Reply> refuse_head(const httplib::Request& request) const;
 
   // The longest body the route serving `request` takes; DEFAULT_BODY_LIMIT where none does.
   std::size_t body_limit(const httplib::Request& request) const;
 
   // Answers `request` with `refusal`, made outside the routes, through the header layer (and
   // in the cloud the cross-origin rule, so that the calling page can read it).
-  void serve_refusal(const httplib::Request& request, Reply refusal,
+  void serve_refusal(const httplib::Request& request, http::Reply refusal,
                      httplib::Response& response) const;
 
  private:
-  Reply answer(const httplib::Request& request, std::string_view body) const;
-  Reply dispatch(const httplib::Request& request, std::string_view body) const;
-  Reply run_route(const Route& route, const ApiRequest& request) const;
-  Reply fallback(const httplib::Request& request) const;
+  http::Reply answer(const httplib::Request& request, std::string_view body) const;
+  http::Reply dispatch(const httplib::Request& request, std::string_view body) const;
+  http::Reply run_route(const http::Route& route, const http::ApiRequest& request) const;
+  http::Reply fallback(const httplib::Request& request) const;
   void report_unexpected(const httplib::Request& request, std::exception_ptr failure) const;
 
   Settings settings_;
   WebFiles web_;
   std::string csp_;
-  Router router_;
+  http::Router router_;
   Lifecycle lifecycle_;
 };
 

@@ -37,7 +37,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   // The shop computer records its unexpected failures as crash reports from the start.
   if (!settings.is_cloud()) core::install_crash_reports(settings.data_dir);
   auto application = std::make_unique<App>(std::move(settings));
-  Router& router = application->router();
+  http::Router& router = application->router();
   const Settings& s = application->settings();
   // Routers in their fixed order, then the health and description routes.
   api::access::add_auth_routes(router);

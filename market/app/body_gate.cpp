@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "market/app/body_limits.hpp"
 #include "market/app/error_replies.hpp"
 #include "market/app/request_head.hpp"
+#include "market/http/body_limits.hpp"
 
 namespace market::app {
 namespace {
@@ -30,7 +30,7 @@ void close_after_reply(httplib::Response& response) {
       });
 }
 
-void refuse(const App& app, const httplib::Request& request, Reply refusal,
+void refuse(const App& app, const httplib::Request& request, http::Reply refusal,
             httplib::Response& response) {
   app.serve_refusal(request, std::move(refusal), response);
   close_after_reply(response);
@@ -51,7 +51,7 @@ std::optional<std::string> read_body(const App& app, const httplib::Request& req
     return !too_long;
   });
   if (too_long) {
-    refuse(app, request, reply_for(body_too_large(limit)), response);
+    refuse(app, request, reply_for(http::body_too_large(limit)), response);
     return std::nullopt;
   }
   if (!complete) {

@@ -27,21 +27,21 @@ std::string reason_phrase(int status) {
   return it == phrases.end() ? "Error" : it->second;
 }
 
-Reply reply_for(const core::BizError& error) {
-  return Reply::json({{"detail", error.msg}, {"code", error.code}}, error.status);
+http::Reply reply_for(const core::BizError& error) {
+  return http::Reply::json({{"detail", error.msg}, {"code", error.code}}, error.status);
 }
 
-Reply reply_for(const core::HttpError& error) {
+http::Reply reply_for(const core::HttpError& error) {
   const std::string detail = error.detail.empty() ? reason_phrase(error.status) : error.detail;
-  return Reply::json({{"detail", detail}}, error.status);
+  return http::Reply::json({{"detail", detail}}, error.status);
 }
 
-Reply reply_for(const core::ValidationError& error) {
-  return Reply::json({{"detail", error.problems}}, 422);
+http::Reply reply_for(const core::ValidationError& error) {
+  return http::Reply::json({{"detail", error.problems}}, 422);
 }
 
-Reply unexpected_failure_reply() {
-  return Reply::json({{"detail", UNEXPECTED_FAILURE_TEXT}, {"code", "hata"}}, 500);
+http::Reply unexpected_failure_reply() {
+  return http::Reply::json({{"detail", UNEXPECTED_FAILURE_TEXT}, {"code", "hata"}}, 500);
 }
 
 }  // namespace market::app

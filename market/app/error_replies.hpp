@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "market/app/reply.hpp"
 #include "market/core/errors.hpp"
+#include "market/http/reply.hpp"
 
 namespace market::app {
 
@@ -13,13 +13,13 @@ std::string reason_phrase(int status);
 // The error envelopes: {"detail", "code"} for a broken business rule, {"detail"} alone for a
 // refusal (the reason phrase when it has no text), 422 {"detail": [problems]} for a request
 // that does not read as declared.
-Reply reply_for(const core::BizError& error);
-Reply reply_for(const core::HttpError& error);
-Reply reply_for(const core::ValidationError& error);
+http::Reply reply_for(const core::BizError& error);
+http::Reply reply_for(const core::HttpError& error);
+http::Reply reply_for(const core::ValidationError& error);
 
 // The fixed reply to an unexpected failure. It leaves outside the header layer, so it carries
 // none of its headers.
-Reply unexpected_failure_reply();
+http::Reply unexpected_failure_reply();
 
 inline constexpr const char* UNEXPECTED_FAILURE_TEXT =
     "Beklenmeyen bir hata oluştu. Tavilor'e otomatik bildirildi.";

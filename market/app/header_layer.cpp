@@ -4,7 +4,8 @@
 
 namespace market::app {
 
-void apply_header_layer(Reply& reply, const std::string& path, bool cloud, const std::string& csp) {
+void apply_header_layer(http::Reply& reply, const std::string& path, bool cloud,
+                        const std::string& csp) {
   using core::starts_with;
   reply.set_header("X-Content-Type-Options", "nosniff");
   reply.set_header("Referrer-Policy", "same-origin");

@@ -37,22 +37,22 @@ bool only_content_type_requested(const std::string& header_list) {
 
 }  // namespace
 
-std::optional<Reply> check_local_host(const httplib::Request& request) {
+std::optional<http::Reply> check_local_host(const httplib::Request& request) {
   const std::string host = core::ascii_lower(host_without_port(request.get_header_value("Host")));
   if (host == "127.0.0.1" || host == "localhost" || host == "testserver") return std::nullopt;
-  return Reply::text("Invalid host header", "text/plain; charset=utf-8", 400);
+  return http::Reply::text("Invalid host header", "text/plain; charset=utf-8", 400);
 }
 
-std::optional<Reply> check_local_origin(const httplib::Request& request) {
+std::optional<http::Reply> check_local_origin(const httplib::Request& request) {
   if (is_safe_method(request.method) || !request.has_header("Origin")) return std::nullopt;
   const std::string origin = core::ascii_lower(request.get_header_value("Origin"));
   const std::string own = "http://" + core::ascii_lower(request.get_header_value("Host"));
   if (origin == own) return std::nullopt;
-  return Reply::json({{"detail", "Bu istek başka bir siteden geldiği için reddedildi"}}, 403);
+  return http::Reply::json({{"detail", "Bu istek başka bir siteden geldiği için reddedildi"}}, 403);
 }
 
-std::optional<Reply> answer_cors_preflight(const httplib::Request& request,
-                                           const std::vector<std::string>& allowed) {
+std::optional<http::Reply> answer_cors_preflight(const httplib::Request& request,
+                                                 const std::vector<std::string>& allowed) {
   if (request.method != "OPTIONS" || !request.has_header("Origin") ||
       !request.has_header("Access-Control-Request-Method")) {
     return std::nullopt;
@@ -62,8 +62,8 @@ std::optional<Reply> answer_cors_preflight(const httplib::Request& request,
   const bool ok =
       contains(allowed, origin) && (method == "GET" || method == "POST") &&
       only_content_type_requested(request.get_header_value("Access-Control-Request-Headers"));
-  Reply reply = Reply::text(ok ? "OK" : "Disallowed CORS request", "text/plain; charset=utf-8",
-                            ok ? 200 : 400);
+  http::Reply reply = http::Reply::text(ok ? "OK" : "Disallowed CORS request",
+                                        "text/plain; charset=utf-8", ok ? 200 : 400);
   reply.set_header("Vary", "Origin");
   if (ok) {
     reply.set_header("Access-Control-Allow-Origin", origin);
@@ -74,7 +74,7 @@ std::optional<Reply> answer_cors_preflight(const httplib::Request& request,
   return reply;
 }
 
-void add_cors_headers(Reply& reply, const httplib::Request& request,
+void add_cors_headers(http::Reply& reply, const httplib::Request& request,
                       const std::vector<std::string>& allowed) {
   const std::string origin = request.get_header_value("Origin");
   if (origin.empty() || !contains(allowed, origin)) return;

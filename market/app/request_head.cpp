@@ -1,20 +1,20 @@
 #include "market/app/request_head.hpp"
 
 #include "market/app/error_replies.hpp"
-#include "market/app/request.hpp"
 #include "market/core/errors.hpp"
 #include "market/core/utf8.hpp"
+#include "market/http/request.hpp"
 
 namespace market::app {
 namespace {
 
-Reply refused(const std::string& text) {
+http::Reply refused(const std::string& text) {
   return reply_for(core::HttpError(400, text));
 }
 
 }  // namespace
 
-std::optional<Reply> refuse_text_not_utf8(const httplib::Request& request) {
+std::optional<http::Reply> refuse_text_not_utf8(const httplib::Request& request) {
   if (!core::is_valid_utf8(request.path)) return refused("İstek adresi geçerli UTF-8 metin değil");
   for (const auto& [name, value] : request.params) {
     if (!core::is_valid_utf8(name) || !core::is_valid_utf8(value)) {
@@ -30,9 +30,9 @@ std::optional<Reply> refuse_text_not_utf8(const httplib::Request& request) {
   return std::nullopt;
 }
 
-std::optional<Reply> refuse_form_body(const httplib::Request& request) {
+std::optional<http::Reply> refuse_form_body(const httplib::Request& request) {
   if (!request.is_multipart_form_data()) return std::nullopt;
-  return reply_for(core::ValidationError(nlohmann::json::array({validation_problem(
+  return reply_for(core::ValidationError(nlohmann::json::array({http::validation_problem(
       "body", "", "İstek gövdesi JSON olarak gönderilmeli", "type_error.content_type")})));
 }
 

@@ -5,7 +5,7 @@
 
 #include <httplib.h>
 
-#include "market/app/reply.hpp"
+#include "market/http/reply.hpp"
 
 namespace market::app {
 
@@ -16,12 +16,12 @@ namespace market::app {
 // or value, or a header's name or value is not valid UTF-8: 400 with a Turkish text that
 // names the place (a header by its name), never quoting the bytes. std::nullopt when all of it
 // is valid.
-std::optional<Reply> refuse_text_not_utf8(const httplib::Request& request);
+std::optional<http::Reply> refuse_text_not_utf8(const httplib::Request& request);
 
 // The refusal of a multipart form body, 422 as for any body that is not JSON: the API reads
 // JSON objects and files sent as they are, and the framework would read a form's parts without
 // bound. std::nullopt for any other request.
-std::optional<Reply> refuse_form_body(const httplib::Request& request);
+std::optional<http::Reply> refuse_form_body(const httplib::Request& request);
 
 // The body length the head declares in Content-Length, read as the framework reads it; 0 when
 // none is declared.

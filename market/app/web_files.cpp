@@ -99,20 +99,20 @@ WebFiles::WebFiles(std::filesystem::path web_dir) : dir_(std::move(web_dir)) {
   start_page_ = replace_all(start_page_, "/static/js/", "/s/" + version + "/js/");
 }
 
-std::optional<Reply> WebFiles::serve(const std::string& relative) const {
+std::optional<http::Reply> WebFiles::serve(const std::string& relative) const {
   if (!is_safe_relative(relative)) return std::nullopt;
   const auto file = dir_ / relative;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   try {
-    return Reply::text(core::read_file(file), content_type_of(file));
+    return http::Reply::text(core::read_file(file), content_type_of(file));
   } catch (const std::runtime_error&) {
     return std::nullopt;
   }
 }
 
-Reply WebFiles::start_page() const {
-  Reply page = Reply::text(start_page_, "text/html; charset=utf-8");
+http::Reply WebFiles::start_page() const {
+  http::Reply page = http::Reply::text(start_page_, "text/html; charset=utf-8");
   page.set_header("Cache-Control", "no-store");
   return page;
 }

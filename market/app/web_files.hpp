@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "market/app/reply.hpp"
+#include "market/http/reply.hpp"
 
 namespace market::app {
 
@@ -26,10 +26,10 @@ class WebFiles {
   // The file at `relative` (a path below the folder, as sent after the mount prefix), or
   // std::nullopt when there is none. Paths that climb out of the folder, hidden names and
   // folders are never served.
-  std::optional<Reply> serve(const std::string& relative) const;
+  std::optional<http::Reply> serve(const std::string& relative) const;
 
   // The rewritten start page, as text/html with Cache-Control "no-store".
-  Reply start_page() const;
+  http::Reply start_page() const;
 
  private:
   std::filesystem::path dir_;

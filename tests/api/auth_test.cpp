@@ -22,11 +22,11 @@ using test::ApiClient;
 using test::TestServer;
 
 // A test-only endpoint that shows the business context its guard built.
-void context_route(app::Router& router) {
+void context_route(http::Router& router) {
   router.add({"GET", "/api/test/ctx", get_ctx(),
-              [](app::GuardedRequest& g) {
+              [](http::GuardedRequest& g) {
                 const services::Ctx& ctx = *scope(g).ctx;
-                return app::Reply::json(
+                return http::Reply::json(
                     {{"org_id", ctx.org_id},
                      {"branch_id", ctx.branch_id ? json(*ctx.branch_id) : json()},
                      {"user_name", ctx.user_name},
@@ -34,21 +34,21 @@ void context_route(app::Router& router) {
               },
               "test"});
   router.add({"GET", "/api/test/reports", get_ctx(),
-              [](app::GuardedRequest& g) {
+              [](http::GuardedRequest& g) {
                 scope(g).ctx->need("reports.view");
-                return app::Reply::json({{"ok", true}});
+                return http::Reply::json({{"ok", true}});
               },
               "test"});
   router.add({"GET", "/api/test/admin", require_superadmin(),
-              [](app::GuardedRequest&) {
-                return app::Reply::json({{"ok", true}});
+              [](http::GuardedRequest&) {
+                return http::Reply::json({{"ok", true}});
               },
               "test"});
   router.add({"POST", "/api/test/device", current_device(),
-              [](app::GuardedRequest& g) {
+              [](http::GuardedRequest& g) {
                 RequestScope& s = scope(g);
                 s.session.commit();
-                return app::Reply::json({{"device", s.device->id()}});
+                return http::Reply::json({{"device", s.device->id()}});
               },
               "test"});
 }

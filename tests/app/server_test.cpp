@@ -18,28 +18,33 @@ using nlohmann::json;
 using test::TestServer;
 
 // Test-only endpoints that fail in each of the ways an endpoint can.
-void failing_routes(Router& router) {
-  auto add = [&](std::string method, std::string path, Handler handler) {
-    router.add({std::move(method), std::move(path), Guard::none(), std::move(handler), "test"});
+void failing_routes(http::Router& router) {
+  auto add = [&](std::string method, std::string path, http::Handler handler) {
+    router.add(
+        {std::move(method), std::move(path), http::Guard::none(), std::move(handler), "test"});
   };
-  add("GET", "/api/test/biz", [](GuardedRequest&) -> Reply {
+  add("GET", "/api/test/biz", [](http::GuardedRequest&) -> http::Reply {
     throw core::BizError("Bu işlem için yetkiniz yok", "yetki", 403);
   });
   add("GET", "/api/test/biz-default",
-      [](GuardedRequest&) -> Reply { throw core::BizError("Stok yetersiz"); });
+      [](http::GuardedRequest&) -> http::Reply { throw core::BizError("Stok yetersiz"); });
   add("GET", "/api/test/refuse",
-      [](GuardedRequest&) -> Reply { throw core::HttpError(401, "Oturum gerekli"); });
-  add("GET", "/api/test/refuse-bare", [](GuardedRequest&) -> Reply { throw core::HttpError(404); });
-  add("GET", "/api/test/crash", [](GuardedRequest&) -> Reply { throw std::logic_error("boom"); });
-  add("GET", "/api/test/crash/{what}",
-      [](GuardedRequest&) -> Reply { throw std::runtime_error("bozuk \xff\x1b[31m metin"); });
-  add("GET", "/api/test/limit", [](GuardedRequest& g) {
-    return Reply::json({{"limit", g.request.query_int("limit", 100)},
-                        {"all", g.request.query_bool("all", false)}});
+      [](http::GuardedRequest&) -> http::Reply { throw core::HttpError(401, "Oturum gerekli"); });
+  add("GET", "/api/test/refuse-bare",
+      [](http::GuardedRequest&) -> http::Reply { throw core::HttpError(404); });
+  add("GET", "/api/test/crash",
+      [](http::GuardedRequest&) -> http::Reply { throw std::logic_error("boom"); });
+  add("GET", "/api/test/crash/{what}", [](http::GuardedRequest&) -> http::Reply {
+    throw std::runtime_error("bozuk \xff\x1b[31m metin");
   });
-  add("POST", "/api/test/echo", [](GuardedRequest& g) { return Reply::json(g.request.body()); });
-  add("GET", "/api/test/items/{id}", [](GuardedRequest& g) {
-    return Reply::json({{"id", g.request.path_param("id")}});
+  add("GET", "/api/test/limit", [](http::GuardedRequest& g) {
+    return http::Reply::json({{"limit", g.request.query_int("limit", 100)},
+                              {"all", g.request.query_bool("all", false)}});
+  });
+  add("POST", "/api/test/echo",
+      [](http::GuardedRequest& g) { return http::Reply::json(g.request.body()); });
+  add("GET", "/api/test/items/{id}", [](http::GuardedRequest& g) {
+    return http::Reply::json({{"id", g.request.path_param("id")}});
   });
 }
 

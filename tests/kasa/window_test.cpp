@@ -115,17 +115,17 @@ std::string page_of(GtkWindow* window) {
   return uri ? uri : "";
 }
 
-void download_routes(market::app::Router& router) {
-  using market::app::Reply;
-  router.add({"GET", "/api/test/rapor", market::app::Guard::none(),
-              [](market::app::GuardedRequest&) {
+void download_routes(market::http::Router& router) {
+  using market::http::Reply;
+  router.add({"GET", "/api/test/rapor", market::http::Guard::none(),
+              [](market::http::GuardedRequest&) {
                 Reply reply = Reply::text("kod;ad\n1;Domates\n", "text/csv");
                 reply.set_header("Content-Disposition", "attachment; filename=\"rapor.csv\"");
                 return reply;
               },
               "test"});
-  router.add({"GET", "/api/test/tablo.xlsx", market::app::Guard::none(),
-              [](market::app::GuardedRequest&) {
+  router.add({"GET", "/api/test/tablo.xlsx", market::http::Guard::none(),
+              [](market::http::GuardedRequest&) {
                 return Reply::text(
                     "PK-tablo",
                     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");

@@ -7,7 +7,7 @@
 
 namespace market::test {
 
-TestServer::TestServer(Environment env, std::function<void(app::Router&)> extra_routes) {
+TestServer::TestServer(Environment env, std::function<void(http::Router&)> extra_routes) {
   env.try_emplace("MARKET_DATA_DIR", data_dir_.str());
   install_settings(load_settings(env));
   // The process-wide database follows the settings of the server under test.

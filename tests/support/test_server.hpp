@@ -22,7 +22,7 @@ namespace market::test {
 class TestServer {
  public:
   explicit TestServer(Environment env = {},
-                      std::function<void(app::Router&)> extra_routes = nullptr);
+                      std::function<void(http::Router&)> extra_routes = nullptr);
   ~TestServer();
 
   int port() const { return port_; }

@@ -7,18 +7,18 @@
 namespace market::api::access {
 namespace {
 
-app::Reply list(app::GuardedRequest& g) {
-  return app::Reply::json(services::list_users(*scope(g).ctx));
+http::Reply list(http::GuardedRequest& g) {
+  return http::Reply::json(services::list_users(*scope(g).ctx));
 }
 
-app::Reply save(app::GuardedRequest& g) {
+http::Reply save(http::GuardedRequest& g) {
   const std::string id = services::save_user(*scope(g).ctx, g.request.body());
-  return app::Reply::json({{"ok", true}, {"id", id}});
+  return http::Reply::json({{"ok", true}, {"id", id}});
 }
 
 }  // namespace
 
-void add_user_routes(app::Router& router) {
+void add_user_routes(http::Router& router) {
   router.add({"GET", "/api/users", get_ctx(), list, "Kullanıcılar"});
   router.add({"POST", "/api/users", get_ctx(), save, "Kullanıcı ekleme / güncelleme"});
 }

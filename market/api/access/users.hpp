@@ -1,10 +1,10 @@
 #pragma once
 
-#include "market/app/router.hpp"
+#include "market/http/router.hpp"
 
 namespace market::api::access {
 
 // `/api/users`: the organisation's users, and saving one.
-void add_user_routes(app::Router& router);
+void add_user_routes(http::Router& router);
 
 }  // namespace market::api::access

@@ -8,41 +8,41 @@
 namespace market::api::fx {
 namespace {
 
-services::Ctx& ctx_of(app::GuardedRequest& g) {
+services::Ctx& ctx_of(http::GuardedRequest& g) {
   return *scope(g).ctx;
 }
 
-app::Reply current(app::GuardedRequest& g) {
+http::Reply current(http::GuardedRequest& g) {
   services::Ctx& ctx = ctx_of(g);
   const nlohmann::json record = services::rates(ctx);
   // A refreshed record is kept at once.
   ctx.db.commit();
-  return app::Reply::json(record);
+  return http::Reply::json(record);
 }
 
-app::Reply manual(app::GuardedRequest& g) {
-  return app::Reply::json(services::set_manual(ctx_of(g), g.request.body()));
+http::Reply manual(http::GuardedRequest& g) {
+  return http::Reply::json(services::set_manual(ctx_of(g), g.request.body()));
 }
 
-app::Reply update_prices(app::GuardedRequest& g) {
-  return app::Reply::json({{"updated", services::update_product_prices(ctx_of(g))}});
+http::Reply update_prices(http::GuardedRequest& g) {
+  return http::Reply::json({{"updated", services::update_product_prices(ctx_of(g))}});
 }
 
-app::Reply party_fx(app::GuardedRequest& g) {
+http::Reply party_fx(http::GuardedRequest& g) {
   services::Ctx& ctx = ctx_of(g);
   const std::optional<nlohmann::json> summary =
       services::fx_summary(ctx, g.request.path_param("pid"));
   ctx.db.commit();
-  return app::Reply::json(summary ? *summary : nlohmann::json::object());
+  return http::Reply::json(summary ? *summary : nlohmann::json::object());
 }
 
-app::Reply fx_diff(app::GuardedRequest& g) {
-  return app::Reply::json(services::post_exchange_diff(ctx_of(g), g.request.path_param("pid")));
+http::Reply fx_diff(http::GuardedRequest& g) {
+  return http::Reply::json(services::post_exchange_diff(ctx_of(g), g.request.path_param("pid")));
 }
 
 }  // namespace
 
-void add_routes(app::Router& router) {
+void add_routes(http::Router& router) {
   router.add({"GET", "/api/fx", get_ctx(), current, "Güncel döviz kurları"});
   router.add({"POST", "/api/fx/manual", get_ctx(), manual, "Kurları elle girme"});
   router.add({"POST", "/api/fx/update-prices", get_ctx(), update_prices,

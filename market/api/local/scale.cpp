@@ -8,13 +8,13 @@
 namespace market::api::local {
 namespace {
 
-app::Reply serial_ports(app::GuardedRequest&) {
-  return app::Reply::json(nlohmann::json(hw::list_ports()));
+http::Reply serial_ports(http::GuardedRequest&) {
+  return http::Reply::json(nlohmann::json(hw::list_ports()));
 }
 
 // The body's `scale` when it is given and not empty, else the branch's own settings; the
 // branch must exist either way.
-nlohmann::json scale_settings(app::GuardedRequest& g) {
+nlohmann::json scale_settings(http::GuardedRequest& g) {
   nlohmann::json settings = services::branch_scale_settings(*scope(g).ctx);
   const nlohmann::json& body = g.request.body();
   const auto given = body.find("scale");
@@ -22,13 +22,13 @@ nlohmann::json scale_settings(app::GuardedRequest& g) {
   return settings;
 }
 
-app::Reply read_scale(app::GuardedRequest& g) {
-  return app::Reply::json(hw::scale_read_reply(scale_settings(g)));
+http::Reply read_scale(http::GuardedRequest& g) {
+  return http::Reply::json(hw::scale_read_reply(scale_settings(g)));
 }
 
 }  // namespace
 
-void add_scale_routes(app::Router& router) {
+void add_scale_routes(http::Router& router) {
   router.add(
       {"GET", "/api/local/serial-ports", local_only(), serial_ports, "Bilgisayarın seri portları"});
   router.add(

@@ -9,9 +9,9 @@
 namespace market::api::local {
 namespace {
 
-app::Reply status(app::GuardedRequest& g) {
+http::Reply status(http::GuardedRequest& g) {
   db::Session& session = scope(g).session;
-  return app::Reply::json({
+  return http::Reply::json({
       // The updater and the sync client report their own state here once they run.
       {"update", nlohmann::json::object()},
       {"version", std::string(core::VERSION)},
@@ -24,16 +24,16 @@ app::Reply status(app::GuardedRequest& g) {
   });
 }
 
-app::Reply setup(app::GuardedRequest& g) {
+http::Reply setup(http::GuardedRequest& g) {
   const services::CreatedOrg created = services::local_setup(scope(g).session, g.request.body());
-  return app::Reply::json({{"org_id", created.org_id},
-                           {"branch_id", created.branch_id},
-                           {"owner_id", created.owner_id}});
+  return http::Reply::json({{"org_id", created.org_id},
+                            {"branch_id", created.branch_id},
+                            {"owner_id", created.owner_id}});
 }
 
 }  // namespace
 
-void add_setup_routes(app::Router& router) {
+void add_setup_routes(http::Router& router) {
   router.add(
       {"GET", "/api/local/status", local_only(), status, "Kurulum, eşleştirme ve yedek durumu"});
   router.add(

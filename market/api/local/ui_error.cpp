@@ -15,7 +15,7 @@ std::string text_of(const nlohmann::json& body, const char* key, std::size_t lim
   return core::first_chars(text, limit);
 }
 
-app::Reply record_ui_error(app::GuardedRequest& guarded) {
+http::Reply record_ui_error(http::GuardedRequest& guarded) {
   const nlohmann::json& body = guarded.request.body();
   nlohmann::json detail = {
       {"kaynak", text_of(body, "source", 200)},
@@ -26,12 +26,12 @@ app::Reply record_ui_error(app::GuardedRequest& guarded) {
   if (core::CrashReports* reports = core::crash_reports()) {
     reports->record("arayuz", text_of(body, "message", 500), detail);
   }
-  return app::Reply::json({{"ok", true}});
+  return http::Reply::json({{"ok", true}});
 }
 
 }  // namespace
 
-void add_ui_error_routes(app::Router& router) {
+void add_ui_error_routes(http::Router& router) {
   router.add({"POST", "/api/local/ui-error", local_only(), record_ui_error,
               "Arayüzde yakalanan bir hatayı hata raporu olarak kaydeder"});
 }

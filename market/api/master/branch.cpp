@@ -7,21 +7,21 @@
 namespace market::api::master {
 namespace {
 
-app::Reply read(app::GuardedRequest& g) {
-  return app::Reply::json(services::read_branch(*scope(g).ctx));
+http::Reply read(http::GuardedRequest& g) {
+  return http::Reply::json(services::read_branch(*scope(g).ctx));
 }
 
-app::Reply save(app::GuardedRequest& g) {
-  return app::Reply::json(services::save_branch(*scope(g).ctx, g.request.body()));
+http::Reply save(http::GuardedRequest& g) {
+  return http::Reply::json(services::save_branch(*scope(g).ctx, g.request.body()));
 }
 
-app::Reply audit(app::GuardedRequest& g) {
-  return app::Reply::json(services::audit_rows(*scope(g).ctx, g.request.query_int("limit", 300)));
+http::Reply audit(http::GuardedRequest& g) {
+  return http::Reply::json(services::audit_rows(*scope(g).ctx, g.request.query_int("limit", 300)));
 }
 
 }  // namespace
 
-void add_branch_routes(app::Router& router) {
+void add_branch_routes(http::Router& router) {
   router.add({"GET", "/api/branch", get_ctx(), read, "Şube bilgileri ve ayarları"});
   router.add({"POST", "/api/branch", get_ctx(), save, "Şube bilgilerini ve ayarlarını kaydetme"});
   router.add({"GET", "/api/audit", get_ctx(), audit, "İşlem günlüğü"});

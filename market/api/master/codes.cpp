@@ -8,20 +8,20 @@
 namespace market::api::master {
 namespace {
 
-app::Reply datamatrix_svg(app::GuardedRequest& g) {
+http::Reply datamatrix_svg(http::GuardedRequest& g) {
   const std::string d = required_query(g.request, "d");
   const auto m = g.request.query_int("m", core::datamatrix::DM_SVG_DEFAULT_MODULE);
-  return app::Reply::text(core::datamatrix::dm_svg(d, m), "image/svg+xml");
+  return http::Reply::text(core::datamatrix::dm_svg(d, m), "image/svg+xml");
 }
 
-app::Reply new_ean(app::GuardedRequest& g) {
-  return app::Reply::json({{"barcode", services::new_barcode(*scope(g).ctx)}});
+http::Reply new_ean(http::GuardedRequest& g) {
+  return http::Reply::json({{"barcode", services::new_barcode(*scope(g).ctx)}});
 }
 
 }  // namespace
 
-void add_code_routes(app::Router& router) {
-  router.add({"GET", "/api/codes/dm.svg", app::Guard::none(), datamatrix_svg,
+void add_code_routes(http::Router& router) {
+  router.add({"GET", "/api/codes/dm.svg", http::Guard::none(), datamatrix_svg,
               "DataMatrix karekod görseli (SVG)"});
   router.add({"GET", "/api/codes/new-ean", get_ctx(), new_ean, "Yeni dükkan içi EAN-13 barkod"});
 }

@@ -10,24 +10,24 @@
 namespace market::api::master {
 namespace {
 
-const services::MasterTable* master_of(const app::ApiRequest& request) {
+const services::MasterTable* master_of(const http::ApiRequest& request) {
   return services::find_master(request.path_param("table"));
 }
 
 // `get_ctx` for a known table only.
-app::Guard master_ctx() {
-  app::Guard inner = get_ctx();
-  return {inner.name, [check = inner.check](const app::ApiRequest& request) {
+http::Guard master_ctx() {
+  http::Guard inner = get_ctx();
+  return {inner.name, [check = inner.check](const http::ApiRequest& request) {
             if (!master_of(request)) throw core::HttpError(404);
             return check(request);
           }};
 }
 
-services::Ctx& ctx_of(app::GuardedRequest& g) {
+services::Ctx& ctx_of(http::GuardedRequest& g) {
   return *scope(g).ctx;
 }
 
-services::ListFilter list_filter(const app::ApiRequest& request) {
+services::ListFilter list_filter(const http::ApiRequest& request) {
   services::ListFilter f;
   f.q = request.query("q").value_or("");
   f.limit = request.query_int("limit", 500);
@@ -38,29 +38,29 @@ services::ListFilter list_filter(const app::ApiRequest& request) {
   return f;
 }
 
-app::Reply list(app::GuardedRequest& g) {
-  return app::Reply::json(
+http::Reply list(http::GuardedRequest& g) {
+  return http::Reply::json(
       services::list_records(ctx_of(g), *master_of(g.request), list_filter(g.request)));
 }
 
-app::Reply read(app::GuardedRequest& g) {
-  return app::Reply::json(
+http::Reply read(http::GuardedRequest& g) {
+  return http::Reply::json(
       services::read_record(ctx_of(g), *master_of(g.request), g.request.path_param("id_")));
 }
 
-app::Reply save(app::GuardedRequest& g) {
-  return app::Reply::json(
+http::Reply save(http::GuardedRequest& g) {
+  return http::Reply::json(
       services::save_record(ctx_of(g), *master_of(g.request), g.request.body()));
 }
 
-app::Reply remove(app::GuardedRequest& g) {
+http::Reply remove(http::GuardedRequest& g) {
   services::delete_record(ctx_of(g), *master_of(g.request), g.request.path_param("id_"));
-  return app::Reply::json({{"ok", true}});
+  return http::Reply::json({{"ok", true}});
 }
 
 }  // namespace
 
-void add_record_routes(app::Router& router) {
+void add_record_routes(http::Router& router) {
   router.add({"GET", "/api/m/{table}", master_ctx(), list, "Ana kayıtların listesi"});
   router.add({"GET", "/api/m/{table}/{id_}", master_ctx(), read, "Tek ana kayıt"});
   router.add({"POST", "/api/m/{table}", master_ctx(), save, "Ana kayıt ekleme / güncelleme"});

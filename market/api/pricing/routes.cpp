@@ -10,39 +10,39 @@
 namespace market::api::pricing {
 namespace {
 
-services::Ctx& ctx_of(app::GuardedRequest& g) {
+services::Ctx& ctx_of(http::GuardedRequest& g) {
   return *scope(g).ctx;
 }
 
-app::Reply preview(app::GuardedRequest& g) {
-  return app::Reply::json(services::campaign_preview(ctx_of(g), g.request.body()));
+http::Reply preview(http::GuardedRequest& g) {
+  return http::Reply::json(services::campaign_preview(ctx_of(g), g.request.body()));
 }
 
-app::Reply items(app::GuardedRequest& g) {
-  return app::Reply::json(services::price_list_items(ctx_of(g), g.request.path_param("pl_id")));
+http::Reply items(http::GuardedRequest& g) {
+  return http::Reply::json(services::price_list_items(ctx_of(g), g.request.path_param("pl_id")));
 }
 
-app::Reply save_items(app::GuardedRequest& g) {
+http::Reply save_items(http::GuardedRequest& g) {
   const std::int64_t updated =
       services::save_price_list_items(ctx_of(g), g.request.path_param("pl_id"), g.request.body());
-  return app::Reply::json({{"updated", updated}});
+  return http::Reply::json({{"updated", updated}});
 }
 
-app::Reply prices(app::GuardedRequest& g) {
-  return app::Reply::json(services::list_prices(ctx_of(g), g.request.path_param("pl_id")));
+http::Reply prices(http::GuardedRequest& g) {
+  return http::Reply::json(services::list_prices(ctx_of(g), g.request.path_param("pl_id")));
 }
 
-app::Reply bulk_price(app::GuardedRequest& g) {
-  return app::Reply::json(services::bulk_update(ctx_of(g), g.request.body()));
+http::Reply bulk_price(http::GuardedRequest& g) {
+  return http::Reply::json(services::bulk_update(ctx_of(g), g.request.body()));
 }
 
-app::Reply history(app::GuardedRequest& g) {
-  return app::Reply::json(services::price_history(ctx_of(g), g.request.path_param("pid")));
+http::Reply history(http::GuardedRequest& g) {
+  return http::Reply::json(services::price_history(ctx_of(g), g.request.path_param("pid")));
 }
 
 }  // namespace
 
-void add_routes(app::Router& router) {
+void add_routes(http::Router& router) {
   router.add({"POST", "/api/campaigns/preview", get_ctx(), preview,
               "Sepetin kampanya indirimlerinin önizlemesi"});
   router.add({"GET", "/api/price-lists/{pl_id}/items", get_ctx(), items,

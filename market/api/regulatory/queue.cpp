@@ -7,21 +7,21 @@
 namespace market::api::regulatory {
 namespace {
 
-app::Reply regulatory_queue(app::GuardedRequest& g) {
+http::Reply regulatory_queue(http::GuardedRequest& g) {
   const std::string status = g.request.query("status").value_or("bekliyor");
-  return app::Reply::json(services::regulatory_queue(*scope(g).ctx, status));
+  return http::Reply::json(services::regulatory_queue(*scope(g).ctx, status));
 }
 
-app::Reply mark_regulatory(app::GuardedRequest& g) {
+http::Reply mark_regulatory(http::GuardedRequest& g) {
   nlohmann::json document =
       services::mark_regulatory(*scope(g).ctx, g.request.path_param("doc_id"), g.request.body());
   services::after_write();
-  return app::Reply::json(document);
+  return http::Reply::json(document);
 }
 
 }  // namespace
 
-void add_routes(app::Router& router) {
+void add_routes(http::Router& router) {
   router.add({"GET", "/api/regulatory", get_ctx(), regulatory_queue,
               "Bakanlığa bildirilecek satışlar (BKÜ / GTS)"});
   router.add({"POST", "/api/docs/{doc_id}/regulatory", get_ctx(), mark_regulatory,

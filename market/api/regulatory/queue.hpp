@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/app/router.hpp"
+#include "market/http/router.hpp"
 
 namespace market::api::regulatory {
 
@@ -8,6 +8,6 @@ namespace market::api::regulatory {
 // `POST /api/docs/{doc_id}/regulatory` (marking one as handled). Every route needs a signed-in
 // business context; the operations check their own permissions. A mark that succeeds runs the
 // after-write hooks, which wake the shop computer's sync client.
-void add_routes(app::Router& router);
+void add_routes(http::Router& router);
 
 }  // namespace market::api::regulatory

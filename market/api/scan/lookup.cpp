@@ -7,13 +7,13 @@
 namespace market::api::scan {
 namespace {
 
-app::Reply lookup(app::GuardedRequest& g) {
-  return app::Reply::json(services::scan(*scope(g).ctx, required_query(g.request, "code")));
+http::Reply lookup(http::GuardedRequest& g) {
+  return http::Reply::json(services::scan(*scope(g).ctx, required_query(g.request, "code")));
 }
 
 }  // namespace
 
-void add_routes(app::Router& router) {
+void add_routes(http::Router& router) {
   router.add({"GET", "/api/scan", get_ctx(), lookup, "Okutulan koddan ürün bulma"});
 }
 

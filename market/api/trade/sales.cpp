@@ -8,16 +8,16 @@
 namespace market::api::trade {
 namespace {
 
-app::Reply sale(app::GuardedRequest& g) {
+http::Reply sale(http::GuardedRequest& g) {
   const services::SaleRequest request = read_sale_request(g.request.body());
   nlohmann::json document = services::checkout(*scope(g).ctx, request);
   services::after_write();
-  return app::Reply::json(document);
+  return http::Reply::json(document);
 }
 
 }  // namespace
 
-void add_sale_routes(app::Router& router) {
+void add_sale_routes(http::Router& router) {
   router.add({"POST", "/api/sales", get_ctx_writing(), sale, "Satış (fiş) kaydetme"});
 }
 

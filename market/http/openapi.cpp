@@ -1,9 +1,9 @@
-#include "market/app/openapi.hpp"
+#include "market/http/openapi.hpp"
 
 #include "market/core/ascii.hpp"
 #include "market/core/version.hpp"
 
-namespace market::app {
+namespace market::http {
 namespace {
 
 nlohmann::json path_parameters(const std::string& pattern) {
@@ -45,4 +45,4 @@ nlohmann::json openapi_document(const Router& router) {
           {"paths", paths}};
 }
 
-}  // namespace market::app
+}  // namespace market::http

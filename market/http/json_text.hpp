@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace market::app {
+namespace market::http {
 
 // Compact JSON text of `value`: byte for byte what
 // `value.dump(-1, ' ', false, error_handler_t::replace)` writes, only faster. No spaces, no
@@ -17,4 +17,4 @@ namespace market::app {
 std::string json_text(const nlohmann::json& value);
 std::string json_text(const nlohmann::ordered_json& value);
 
-}  // namespace market::app
+}  // namespace market::http

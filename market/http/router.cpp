@@ -1,10 +1,10 @@
-#include "market/app/router.hpp"
+#include "market/http/router.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
-namespace market::app {
+namespace market::http {
 namespace {
 
 std::vector<std::string_view> segments(std::string_view path) {
@@ -76,4 +76,4 @@ RouteMatch Router::match(const std::string& method, const std::string& path) con
   return result;
 }
 
-}  // namespace market::app
+}  // namespace market::http

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "market/app/body_limits.hpp"
-#include "market/app/reply.hpp"
-#include "market/app/request.hpp"
+#include "market/http/body_limits.hpp"
+#include "market/http/reply.hpp"
+#include "market/http/request.hpp"
 
-namespace market::app {
+namespace market::http {
 
 // Who may call a route. `check` runs before the handler and refuses by throwing
 // core::HttpError; whatever it returns (a signed-in user's context, say) is handed to the
@@ -72,4 +72,4 @@ class Router {
   std::vector<std::vector<std::string>> patterns_;  // each route's pattern, split at '/'
 };
 
-}  // namespace market::app
+}  // namespace market::http

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/app/router.hpp"
+#include "market/http/router.hpp"
 
-namespace market::app {
+namespace market::http {
 
 // The machine-readable description (OpenAPI 3) of every route in `router`: its method, path
 // with parameters, guard and summary.
 nlohmann::json openapi_document(const Router& router);
 
-}  // namespace market::app
+}  // namespace market::http

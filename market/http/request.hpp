@@ -8,7 +8,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-namespace market::app {
+namespace market::http {
 
 // One API request as an endpoint sees it. Borrows the server's request and the body read
 // beside it (the server's request does not hold the body), which both outlive it; used by the
@@ -54,4 +54,4 @@ class ApiRequest {
 nlohmann::json validation_problem(const std::string& where, const std::string& name,
                                   const std::string& message, const std::string& type);
 
-}  // namespace market::app
+}  // namespace market::http

@@ -1,11 +1,11 @@
-#include "market/app/reply.hpp"
+#include "market/http/reply.hpp"
 
 #include <algorithm>
 
-#include "market/app/json_text.hpp"
 #include "market/core/ascii.hpp"
+#include "market/http/json_text.hpp"
 
-namespace market::app {
+namespace market::http {
 
 namespace {
 
@@ -47,4 +47,4 @@ void Reply::set_header(std::string name, std::string value) {
   headers.emplace_back(std::move(name), std::move(value));
 }
 
-}  // namespace market::app
+}  // namespace market::http

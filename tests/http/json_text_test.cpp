@@ -1,4 +1,4 @@
-#include "market/app/json_text.hpp"
+#include "market/http/json_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace market::app {
+namespace market::http {
 namespace {
 
 using Json = nlohmann::json;
@@ -23,9 +23,9 @@ std::string nlohmann_text(const AnyJson& value) {
 
 // Both containers must write what nlohmann writes for the same value.
 void expect_nlohmann_text(const Json& value, const std::string& what) {
-  EXPECT_EQ(json_text(value), nlohmann_text(value)) << what;
+  EXPECT_EQ(http::json_text(value), nlohmann_text(value)) << what;
   const Ordered ordered = value;
-  EXPECT_EQ(json_text(ordered), nlohmann_text(ordered)) << what;
+  EXPECT_EQ(http::json_text(ordered), nlohmann_text(ordered)) << what;
 }
 
 std::string every_control_character() {
@@ -116,8 +116,8 @@ TEST(JsonText, ordered_objects_keep_their_insertion_order) {
   Ordered value;
   value["zeta"] = 1;
   value["alpha"] = {{"y", true}, {"b", false}};
-  EXPECT_EQ(json_text(value), R"({"zeta":1,"alpha":{"y":true,"b":false}})");
-  EXPECT_EQ(json_text(value), nlohmann_text(value));
+  EXPECT_EQ(http::json_text(value), R"({"zeta":1,"alpha":{"y":true,"b":false}})");
+  EXPECT_EQ(http::json_text(value), nlohmann_text(value));
 }
 
 // Random documents of random bytes: ASCII, escapes, whole and broken multi-byte sequences.
@@ -182,4 +182,4 @@ TEST(JsonText, random_documents_of_random_bytes_come_out_as_nlohmann_writes_them
 }
 
 }  // namespace
-}  // namespace market::app
+}  // namespace market::http

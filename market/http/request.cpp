@@ -1,4 +1,4 @@
-#include "market/app/request.hpp"
+#include "market/http/request.hpp"
 
 #include <charconv>
 
@@ -6,7 +6,7 @@
 #include "market/core/errors.hpp"
 #include "market/core/json_object.hpp"
 
-namespace market::app {
+namespace market::http {
 namespace {
 
 bool is_json_content_type(const std::string& value) {
@@ -108,4 +108,4 @@ bool ApiRequest::query_bool(const std::string& name, bool fallback) const {
       {validation_problem("query", name, "Geçerli bir mantıksal değer değil", "type_error.bool")}));
 }
 
-}  // namespace market::app
+}  // namespace market::http

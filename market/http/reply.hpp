@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace market::app {
+namespace market::http {
 
 // What an endpoint answers: a status, a body with its content type and extra headers.
 // The header layer adds the common headers on its way out.
@@ -27,4 +27,4 @@ struct Reply {
   void set_header(std::string name, std::string value);
 };
 
-}  // namespace market::app
+}  // namespace market::http

@@ -1,4 +1,4 @@
-#include "market/app/json_text.hpp"
+#include "market/http/json_text.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace market::app {
+namespace market::http {
 namespace {
 
 // The text being written, kept longer than what has been written so far: a write asks for
@@ -295,4 +295,4 @@ std::string json_text(const nlohmann::ordered_json& value) {
   return text_of(value);
 }
 
-}  // namespace market::app
+}  // namespace market::http
