@@ -371,6 +371,7 @@ TEST_P(Orders, TheListShowsOneTypeNewestFirstFilteredByStatusAndText) {
   EXPECT_EQ(numbers(list("?type=siparis&q=vEL")), std::vector<std::string>{b_no});
   EXPECT_EQ(numbers(list("?type=siparis&q=sp0811202600004")), std::vector<std::string>{d_no});
   EXPECT_EQ(numbers(list("")), std::vector<std::string>{"T0811202600001"});
+  EXPECT_EQ(list("?type=siparis&status=bitti"), json::array());
   EXPECT_EQ(list("?type=tsiparis"), json::array());
   const json first = list("?type=siparis")[0];
   EXPECT_EQ(first["id"], d["id"]);
