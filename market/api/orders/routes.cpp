@@ -15,50 +15,50 @@ namespace {
 
 using nlohmann::json;
 
-services::Ctx& ctx_of(app::GuardedRequest& g) {
+services::Ctx& ctx_of(http::GuardedRequest& g) {
   return *scope(g).ctx;
 }
 
-app::Reply written(json record) {
+http::Reply written(json record) {
   services::after_write();
-  return app::Reply::json(record);
+  return http::Reply::json(record);
 }
 
-app::Reply list(app::GuardedRequest& g) {
+http::Reply list(http::GuardedRequest& g) {
   services::OrderFilter filter;
   filter.type = g.request.query("type").value_or("teklif");
   filter.status = g.request.query("status").value_or("");
   filter.q = g.request.query("q").value_or("");
-  return app::Reply::json(services::list_orders(ctx_of(g), filter));
+  return http::Reply::json(services::list_orders(ctx_of(g), filter));
 }
 
-app::Reply detail(app::GuardedRequest& g) {
-  return app::Reply::json(services::order_full(ctx_of(g), g.request.path_param("doc_id")));
+http::Reply detail(http::GuardedRequest& g) {
+  return http::Reply::json(services::order_full(ctx_of(g), g.request.path_param("doc_id")));
 }
 
-app::Reply save(app::GuardedRequest& g) {
+http::Reply save(http::GuardedRequest& g) {
   const services::OrderRequest request = read_order_request(g.request.body());
   return written(services::save_order(ctx_of(g), request));
 }
 
-app::Reply status(app::GuardedRequest& g) {
+http::Reply status(http::GuardedRequest& g) {
   const std::string status = read_status(g.request.body());
   return written(services::set_status(ctx_of(g), g.request.path_param("doc_id"), status));
 }
 
-app::Reply to_order(app::GuardedRequest& g) {
+http::Reply to_order(http::GuardedRequest& g) {
   return written(services::quote_to_order(ctx_of(g), g.request.path_param("doc_id")));
 }
 
-app::Reply open_orders(app::GuardedRequest& g) {
+http::Reply open_orders(http::GuardedRequest& g) {
   services::Ctx& ctx = ctx_of(g);
-  return app::Reply::json(
+  return http::Reply::json(
       {{"reserved", services::reserved_map(ctx)}, {"incoming", services::incoming_map(ctx)}});
 }
 
 }  // namespace
 
-void add_routes(app::Router& router) {
+void add_routes(http::Router& router) {
   router.add({"GET", "/api/orders", get_ctx(), list, "Teklif / sipariş listesi"});
   router.add({"GET", "/api/orders/{doc_id}", get_ctx(), detail, "Teklif / sipariş ayrıntısı"});
   router.add({"POST", "/api/orders", get_ctx_writing(), save, "Teklif / sipariş kaydetme"});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/app/router.hpp"
+#include "market/http/router.hpp"
 
 namespace market::api::orders {
 
@@ -9,6 +9,6 @@ namespace market::api::orders {
 // and the open quantities `GET /api/stock/open-orders`. Every route needs a signed-in business
 // context; the writing operations check their own permissions, and a write that succeeds runs
 // the after-write hooks, which wake the shop computer's sync client.
-void add_routes(app::Router& router);
+void add_routes(http::Router& router);
 
 }  // namespace market::api::orders
