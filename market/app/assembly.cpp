@@ -8,6 +8,7 @@
 #include "market/api/master/codes.hpp"
 #include "market/api/master/records.hpp"
 #include "market/api/pricing/routes.hpp"
+#include "market/api/purchases/routes.hpp"
 #include "market/api/regulatory/queue.hpp"
 #include "market/api/scan/lookup.hpp"
 #include "market/api/system.hpp"
@@ -47,6 +48,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::scan::add_routes(router);
   api::master::add_code_routes(router);
   api::trade::add_sale_routes(router);
+  api::purchases::add_routes(router);
   api::regulatory::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_scale_routes(router);
