@@ -1,6 +1,7 @@
 #include "market/api/documents/list.hpp"
 
 #include "market/api/guards.hpp"
+#include "market/app/json_text.hpp"
 #include "market/services/documents/list.hpp"
 #include "market/services/trade/document.hpp"
 
@@ -17,7 +18,9 @@ app::Reply list(app::GuardedRequest& g) {
   filter.date_to = r.query("date_to").value_or("");
   filter.status = r.query("status").value_or("");
   filter.limit = r.query_int("limit", services::DEFAULT_DOC_ROWS);
-  return app::Reply::json(services::list_documents(*scope(g).ctx, filter));
+  // Written straight from the rows: a long list never becomes a tree of JSON values.
+  return app::Reply::text(app::rows_json_text(services::list_documents(*scope(g).ctx, filter)),
+                          "application/json");
 }
 
 app::Reply detail(app::GuardedRequest& g) {

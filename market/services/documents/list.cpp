@@ -19,7 +19,7 @@ std::vector<std::string> doc_types_of(const std::string& list) {
   return out;
 }
 
-nlohmann::json list_documents(Ctx& ctx, const DocFilter& filter) {
+std::vector<db::RowPtr> list_documents(Ctx& ctx, const DocFilter& filter) {
   db::Query query = ctx.q(db::models::documents());
   if (!filter.types.empty()) {
     query.where_in("doc_type", std::vector<db::Value>(filter.types.begin(), filter.types.end()));
@@ -33,9 +33,7 @@ nlohmann::json list_documents(Ctx& ctx, const DocFilter& filter) {
   }
   query.order_by("date", db::Order::desc).order_by("created_at", db::Order::desc);
   query.limit(std::clamp<std::int64_t>(filter.limit, 0, MAX_DOC_ROWS));
-  nlohmann::json out = nlohmann::json::array();
-  for (const db::RowPtr& doc : query.all()) out.push_back(to_dict(*doc));
-  return out;
+  return query.all();
 }
 
 }  // namespace market::services

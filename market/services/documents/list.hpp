@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "market/db/row.hpp"
 #include "market/services/common/context.hpp"
 
 // The document list: sales, purchases, returns, orders and write-offs, newest first.
@@ -30,10 +29,11 @@ struct DocFilter {
 // around each trimmed and empty entries dropped.
 std::vector<std::string> doc_types_of(const std::string& list);
 
-// Every column of the documents of the context's branch and the organisation-wide ones that
+// The documents of the context's branch and the organisation-wide ones that
 // are not deleted and pass `filter`, by `date` descending (the latest written first among
 // equal dates). Dates compare as text: `date_from` keeps dates not before it, `date_to` dates
-// up to that day followed by "T99". Every value is bound. Reads only; needs no permission.
-nlohmann::json list_documents(Ctx& ctx, const DocFilter& filter);
+// up to that day followed by "T99". Every value is bound. Reads only; needs no permission. The
+// reply lists every column of each (`to_dict`).
+std::vector<db::RowPtr> list_documents(Ctx& ctx, const DocFilter& filter);
 
 }  // namespace market::services
