@@ -38,6 +38,7 @@ TEST_P(Purchases, TwoLotsAreReceivedAtTheirCostAndASaleThenTakesTheEarlierOne) {
   const auto reply = buy(
       {{"party_id", supplier->id()},
        {"supplier_doc_no", "A-77"},
+       {"due_date", "2026-12-08"},
        {"lines",
         {line(*drug, 3, {{"price", 18000}, {"lot", " LATE "}, {"skt", "2027-05-01"}}),
          line(
@@ -81,6 +82,8 @@ TEST_P(Purchases, TwoLotsAreReceivedAtTheirCostAndASaleThenTakesTheEarlierOne) {
   EXPECT_EQ(ledger[0]["amount"], -88000);
   EXPECT_EQ(ledger[0]["kind"], "alis");
   EXPECT_EQ(ledger[0]["description"], "Alış A-77");
+  EXPECT_EQ(ledger[0]["due_date"], "2026-12-08");
+  EXPECT_EQ(doc["due_date"], "2026-12-08");
   const db::RowPtr after = stored(models::products(), drug->id());
   EXPECT_EQ(after->integer("buy_price"), 17000);
   EXPECT_EQ(after->integer("sale_price"), 26000);
@@ -124,6 +127,14 @@ TEST_P(Purchases, LinePricesAndUnitCostsFollowTheInvoice) {
        1001,
        0,
        500},
+      {"three units totalling 1000 cost 333 each",
+       json::object(),
+       {{"qty", 3}, {"price", 400}, {"discount_pct", 16.666666666666668}},
+       0,
+       400,
+       1000,
+       0,
+       333},
       {"a price without VAT gets the VAT added",
        json::object(),
        {{"qty", 1}, {"price", 1000}, {"price_excl", true}},
