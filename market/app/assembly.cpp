@@ -1,5 +1,6 @@
 #include "market/api/access/auth.hpp"
 #include "market/api/access/users.hpp"
+#include "market/api/documents/list.hpp"
 #include "market/api/fx/routes.hpp"
 #include "market/api/local/scale.hpp"
 #include "market/api/local/setup.hpp"
@@ -9,6 +10,7 @@
 #include "market/api/master/records.hpp"
 #include "market/api/orders/routes.hpp"
 #include "market/api/pricing/routes.hpp"
+#include "market/api/purchases/routes.hpp"
 #include "market/api/regulatory/queue.hpp"
 #include "market/api/scan/lookup.hpp"
 #include "market/api/system.hpp"
@@ -49,6 +51,8 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::master::add_code_routes(router);
   api::trade::add_sale_routes(router);
   api::orders::add_routes(router);
+  api::purchases::add_routes(router);
+  api::documents::add_list_routes(router);
   api::regulatory::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_scale_routes(router);

@@ -278,6 +278,44 @@ void put_value(const Json& value, Output& out) {
   }
 }
 
+void put_row_value(const db::Value& value, Output& out) {
+  switch (value.kind()) {
+    case db::ValueKind::null:
+      out.put("null");
+      return;
+    case db::ValueKind::integer:
+      put_integer(value.as_int(), out);
+      return;
+    case db::ValueKind::boolean:
+      out.put(value.as_bool() ? "true" : "false");
+      return;
+    case db::ValueKind::text:
+      put_string<nlohmann::json>(value.as_text(), out);
+      return;
+    case db::ValueKind::json:
+      put_value(value.as_json(), out);
+      return;
+    case db::ValueKind::floating:
+      put_value(value.to_json(), out);
+      return;
+  }
+}
+
+void put_row(const db::Row& row, Output& out) {
+  const auto& columns = row.table().columns();
+  const auto& values = row.values();
+  out.put('{');
+  bool first = true;
+  for (std::size_t i : row.table().positions_by_name()) {
+    if (!first) out.put(',');
+    first = false;
+    put_string<nlohmann::json>(columns[i].name, out);
+    out.put(':');
+    put_row_value(values[i], out);
+  }
+  out.put('}');
+}
+
 template <class Json>
 std::string text_of(const Json& value) {
   Output out;
@@ -293,6 +331,17 @@ std::string json_text(const nlohmann::json& value) {
 
 std::string json_text(const nlohmann::ordered_json& value) {
   return text_of(value);
+}
+
+std::string rows_json_text(const std::vector<db::RowPtr>& rows) {
+  Output out;
+  out.put('[');
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out.put(',');
+    put_row(*rows[i], out);
+  }
+  out.put(']');
+  return std::move(out).take();
 }
 
 }  // namespace market::http

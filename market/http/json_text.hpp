@@ -1,8 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "market/db/row.hpp"
 
 namespace market::http {
 
@@ -16,5 +19,10 @@ namespace market::http {
 // locale, safe from any thread for a value no other thread changes meanwhile.
 std::string json_text(const nlohmann::json& value);
 std::string json_text(const nlohmann::ordered_json& value);
+
+// Compact JSON text of `rows` as a list of objects, each row as `db::Row::to_json` gives it:
+// byte for byte json_text of that list, written straight from the rows' values, so that a
+// long list of records never becomes a tree of JSON values first. Same guarantees as above.
+std::string rows_json_text(const std::vector<db::RowPtr>& rows);
 
 }  // namespace market::http

@@ -110,24 +110,34 @@ TEST_P(SaleOrders, ASaleNamingAQuoteTurnsItIntoDonustuEvenWhenOnlyPartOfItIsSold
   EXPECT_EQ(now.line->integer("delivered"), 2000);
 }
 
-TEST_P(SaleOrders, ADocumentThatIsNotOneOfTheShopsOrdersIsLeftAloneAndTheSaleGoesThrough) {
+TEST_P(SaleOrders, ASaleNamingWhatItCannotDeliverIsRefusedAndLeavesTheDocumentAlone) {
   struct Case {
     const char* name;
     db::RowPtr doc;  // null: an id that names no document
+    int status;
+    const char* detail;
+    const char* code;
   };
+  const char* not_ours = "Satış yalnızca teklif veya müşteri siparişini teslim edebilir";
   const Case cases[] = {
-      {"an order of another organisation", order("siparis", 10000, {{"org_id", "baska-firma"}})},
-      {"a deleted order", order("siparis", 10000, {{"deleted", true}})},
-      {"a purchase", order("alis", 10000, {{"status", "tamam"}})},
-      {"no document", nullptr},
+      {"an order of another organisation", order("siparis", 10000, {{"org_id", "baska-firma"}}),
+       404, "Sipariş bulunamadı", "bulunamadi"},
+      {"a deleted order", order("siparis", 10000, {{"deleted", true}}), 404, "Sipariş bulunamadı",
+       "bulunamadi"},
+      {"no document", nullptr, 404, "Sipariş bulunamadı", "bulunamadi"},
+      {"a purchase", order("alis", 10000, {{"status", "tamam"}}), 400, not_ours, "hata"},
+      {"a supplier order", order("tsiparis", 10000), 400, not_ours, "hata"},
+      {"a rejected order", order("siparis", 10000, {{"no", "SP9"}, {"status", "reddedildi"}}), 400,
+       "SP9 numaralı belge açık değil (durum: reddedildi)", "hata"},
+      {"a cancelled order", order("siparis", 10000, {{"no", "SP9"}, {"status", "iptal"}}), 400,
+       "SP9 numaralı belge açık değil (durum: iptal)", "hata"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string id = c.doc ? c.doc->id() : "bu-belge-yok";
     const Stored before = c.doc ? stored(*c.doc) : Stored{};
-    const auto reply = sell_for(id, 4);
-    ASSERT_EQ(reply.status, 200) << reply.body;
-    EXPECT_EQ(reply.body["order_id"], id);
+    expect_refusal(sell_for(id, 4), c.status, c.detail, c.code);
+    EXPECT_EQ(stock(*gubre), 50000);
     if (!c.doc) continue;
     const Stored after = stored(*c.doc);
     EXPECT_EQ(after.line->integer("delivered"), 0);
@@ -135,6 +145,7 @@ TEST_P(SaleOrders, ADocumentThatIsNotOneOfTheShopsOrdersIsLeftAloneAndTheSaleGoe
     EXPECT_EQ(after.doc->text("status"), before.doc->text("status"));
     EXPECT_EQ(after.doc->text("hlc"), before.doc->text("hlc"));
   }
+  EXPECT_EQ(count(models::documents()), 5);
 }
 
 TEST_P(SaleOrders, ARefusedSaleDeliversNothing) {

@@ -57,7 +57,10 @@ const Table& documents() {
           text("fx_code").one_of(currencies()),
           floating("fx_rate"),
           json_list("campaigns"),
-      });
+      },
+      // The document list reads the newest first, of the whole shop or of one party.
+      {Index{"ix_documents_org_date", {"org_id", "date"}},
+       Index{"ix_documents_party_date", {"party_id", "date"}}});
   return table;
 }
 

@@ -21,15 +21,6 @@ std::string code_of(const Fields& fields, const db::Row* stored, std::string_vie
   return stored ? core::trim(stored->text(column)) : "";
 }
 
-bool codes_required(Ctx& ctx) {
-  if (!ctx.branch_id) return true;
-  const db::RowPtr branch = ctx.db.get(db::models::branches(), *ctx.branch_id);
-  if (!branch) return true;
-  const nlohmann::json& settings = branch->json("settings");
-  const auto it = settings.find("barkod_zorunlu");
-  return it == settings.end() || truthy(*it);
-}
-
 void check_unique(Ctx& ctx, const Fields& fields, const db::Row* stored, std::string_view column,
                   std::string_view kind) {
   const auto code = sent_text(fields, column);
@@ -43,6 +34,15 @@ void check_unique(Ctx& ctx, const Fields& fields, const db::Row* stored, std::st
 }
 
 }  // namespace
+
+bool codes_required(Ctx& ctx) {
+  if (!ctx.branch_id) return true;
+  const db::RowPtr branch = ctx.db.get(db::models::branches(), *ctx.branch_id);
+  if (!branch) return true;
+  const nlohmann::json& settings = branch->json("settings");
+  const auto it = settings.find("barkod_zorunlu");
+  return it == settings.end() || truthy(*it);
+}
 
 void check_product(Ctx& ctx, const Fields& fields, const db::Row* stored) {
   if (!stored) {

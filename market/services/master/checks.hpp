@@ -8,6 +8,11 @@
 // Each throws core::BizError (400) with the interface's text on the first broken rule.
 namespace market::services {
 
+// Whether the branch requires codes: its setting `barkod_zorunlu` is true or absent, or the
+// context has no branch. Products must then carry a barcode or GTIN, and purchase lines must
+// have their codes scanned.
+bool codes_required(Ctx& ctx);
+
 // A product about to be saved with `fields` (cleaned); `stored` is the product being changed,
 // or nullptr for a new one.
 //  - a new product needs a name that is not blank: "Ürün adı zorunlu";

@@ -188,7 +188,8 @@ json checkout(Ctx& ctx, const SaleRequest& request) {
   doc->set("discount", sums.discount);
   doc->set("kdv", sums.kdv);
   doc->set("total", sums.total);
-  if (given(request.order_id)) deliver(ctx, *request.order_id, delivered_items(lines));
+  if (given(request.order_id))
+    deliver(ctx, *request.order_id, Deliverer::sale, delivered_items(lines));
 
   const BookedPayments booked =
       apply_payments(ctx, *doc, party.get(), terms_of(request, sums.total),

@@ -47,8 +47,8 @@ struct SaleRequest {
 // Makes the sale and commits it; returns the new document's full record (as `doc_full`
 // gives it, built from the rows just written). A non-empty `order_id` is stored on the
 // document, and every line's quantity is delivered to that order (`deliver`,
-// orders_deliver.hpp) after the totals and before the payments; a sale refused at any point
-// delivers nothing.
+// order_delivery.hpp) after the totals and before the payments; an order a sale cannot
+// deliver refuses the sale, and a sale refused at any point delivers nothing.
 //
 // Order of checks (each a core::BizError; nothing is stored unless the sale completes, and a
 // refused sale draws no document number): `sale.make`; "Sepet boş"; the warehouse ("Depo

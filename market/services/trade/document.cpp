@@ -2,6 +2,7 @@
 
 #include "market/db/models/transactions.hpp"
 #include "market/services/common/movement_sums.hpp"
+#include "market/services/master/costs.hpp"
 
 namespace market::services {
 namespace {
@@ -28,7 +29,7 @@ json doc_record(Ctx& ctx, const db::Row& doc, const std::vector<db::RowPtr>& lin
                 const std::vector<db::RowPtr>& installments) {
   json out = to_dict(doc);
   out["lines"] = dicts(lines);
-  if (!ctx.perms.contains("price.view_cost")) {
+  if (!sees_cost(ctx)) {
     for (json& line : out["lines"]) line["cost"] = nullptr;
   }
   out["payments"] = dicts(payments);

@@ -2,14 +2,31 @@
 
 #include <algorithm>
 
+#include "market/core/errors.hpp"
 #include "market/db/models/transactions.hpp"
 
 namespace market::services {
 namespace {
 
-bool is_order(const db::Row& doc) {
-  const std::string& type = doc.text("doc_type");
-  return type == "teklif" || type == "siparis" || type == "tsiparis";
+bool delivers_to(Deliverer by, const std::string& type) {
+  if (by == Deliverer::purchase) return type == "tsiparis";
+  return type == "teklif" || type == "siparis";
+}
+
+bool is_open(const std::string& status) {
+  return status == "acik" || status == "kismi" || status == "onaylandi";
+}
+
+void check_deliverable(const db::Row& order, Deliverer by) {
+  if (!delivers_to(by, order.text("doc_type"))) {
+    throw core::BizError(by == Deliverer::purchase
+                             ? "Alış yalnızca tedarikçi siparişini teslim alabilir"
+                             : "Satış yalnızca teklif veya müşteri siparişini teslim edebilir");
+  }
+  if (!is_open(order.text("status"))) {
+    throw core::BizError(order.text("no") +
+                         " numaralı belge açık değil (durum: " + order.text("status") + ")");
+  }
 }
 
 std::int64_t open_of(const db::Row& line) {
@@ -37,14 +54,10 @@ std::string status_after(const db::Row& order, const std::vector<db::RowPtr>& li
 
 }  // namespace
 
-void deliver(Ctx& ctx, const std::string& order_id,
+void deliver(Ctx& ctx, const std::string& order_id, Deliverer by,
              const std::vector<std::pair<std::string, std::int64_t>>& items) {
-  const db::RowPtr order =
-      order_id.empty() ? nullptr : ctx.db.get(db::models::documents(), order_id);
-  if (!order || order->text("org_id") != ctx.org_id || order->boolean("deleted") ||
-      !is_order(*order)) {
-    return;
-  }
+  const db::RowPtr order = ctx.get(db::models::documents(), order_id, "Sipariş");
+  check_deliverable(*order, by);
   // The order's lines wherever it was taken: a branch may deliver another branch's order.
   const std::vector<db::RowPtr> lines = ctx.q(db::models::doc_lines(), false)
                                             .where("doc_id", order_id)

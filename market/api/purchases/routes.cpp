@@ -1,0 +1,24 @@
+#include "market/api/purchases/routes.hpp"
+
+#include "market/api/guards.hpp"
+#include "market/api/purchases/purchase_request.hpp"
+#include "market/services/common/after_write.hpp"
+#include "market/services/purchases/purchase.hpp"
+
+namespace market::api::purchases {
+namespace {
+
+http::Reply receive(http::GuardedRequest& g) {
+  const services::PurchaseRequest request = read_purchase_request(g.request.body());
+  nlohmann::json document = services::purchase(*scope(g).ctx, request);
+  services::after_write();
+  return http::Reply::json(document);
+}
+
+}  // namespace
+
+void add_routes(http::Router& router) {
+  router.add({"POST", "/api/purchases", get_ctx_writing(), receive, "Alış (mal kabul) kaydetme"});
+}
+
+}  // namespace market::api::purchases
