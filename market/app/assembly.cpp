@@ -1,5 +1,6 @@
 #include "market/api/access/auth.hpp"
 #include "market/api/access/users.hpp"
+#include "market/api/documents/undo.hpp"
 #include "market/api/fx/routes.hpp"
 #include "market/api/local/scale.hpp"
 #include "market/api/local/setup.hpp"
@@ -47,6 +48,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::scan::add_routes(router);
   api::master::add_code_routes(router);
   api::trade::add_sale_routes(router);
+  api::documents::add_undo_routes(router);
   api::regulatory::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_scale_routes(router);

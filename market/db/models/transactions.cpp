@@ -45,7 +45,7 @@ const Table& documents() {
           text("target_pest"),
           text("bku_status").def("yok").one_of({"yok", "bekliyor", "bildirildi", "iptal_bekliyor"}),
           text("bku_ref"),
-          text("gts_status").def("yok").one_of({"yok", "bekliyor", "bildirildi"}),
+          text("gts_status").def("yok").one_of({"yok", "bekliyor", "bildirildi", "iptal_bekliyor"}),
           text("gts_ref"),
           text("efatura_status").def("yok").one_of({"yok", "bekliyor", "gonderildi", "hata"}),
           text("efatura_uuid"),
@@ -83,6 +83,7 @@ const Table& doc_lines() {
                                                            integer("campaign_discount"),
                                                            integer("fx_price"),
                                                            integer("sort"),
+                                                           text("ref_line_id").nullable().indexed(),
                                                        });
   return table;
 }
@@ -181,6 +182,7 @@ const Table& installments() {
                                                               integer("amount").required(),
                                                               integer("paid"),
                                                               text("note"),
+                                                              integer("returned"),
                                                           });
   return table;
 }
