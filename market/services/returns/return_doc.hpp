@@ -38,9 +38,9 @@ struct ReturnRequest {
 // "{name}: bu satırın tamamı zaten iade edildi"; at the end nothing to give back (total 0):
 // "İade edilecek satır seçin".
 //
-// A line gives back at most what it sold less what standing returns took back of it (the
-// same line named twice counts once). What is refunded is the line's share of what the
-// source was really paid: its total and VAT less its share of the document discount
+// A line gives back at most what it sold less what standing returns took back of it (a
+// line named twice in one request shares that cap). What is refunded is the line's share of what
+// the source was really paid: its total and VAT less its share of the document discount
 // (`paid_per_line`), taken pro rata (`pro_rata`) of the quantity returned so far, less what
 // earlier returns of the line refunded; so returning a whole sale, at once or in parts,
 // refunds exactly its total. The return line names its source line (`ref_line_id`), keeps
