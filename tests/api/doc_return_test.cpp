@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
@@ -281,6 +283,25 @@ TEST_P(DocReturn, AReturnGivesItsQuantityBackToTheOrderTheSaleDelivered) {
   // Cancelling the return delivers the quantity again.
   ASSERT_EQ(cancel(returned.body["id"], "Yanlış iade").status, 200);
   EXPECT_EQ(stored(models::documents(), taken->id())->text("status"), "tamam");
+}
+
+TEST_P(DocReturn, ReturnsRacingForOneLineTogetherGiveBackNoMoreThanItSold) {
+  const json sale = sale_of(*tea, 3);
+  const json body = {{"lines", {back(sale, 0, 1)}}};
+  std::vector<int> statuses(6);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    threads.emplace_back([&, i] {
+      const test::ApiClient client(server->client());
+      statuses[i] =
+          client.post("/api/docs/" + sale["id"].get<std::string>() + "/return", body, owner).status;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 3);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 400), 3);
+  EXPECT_EQ(stock(*tea), 10000);
+  EXPECT_EQ(cash(account("kasa")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DocReturn,

@@ -2,6 +2,7 @@
 
 #include "market/core/errors.hpp"
 #include "market/db/models/transactions.hpp"
+#include "market/services/returns/doc_rows.hpp"
 #include "market/services/returns/earlier_returns.hpp"
 #include "market/services/returns/installment_reduction.hpp"
 #include "market/services/returns/order_take_back.hpp"
@@ -21,9 +22,7 @@ bool blank(const std::string& text) {
 void delete_movements(Ctx& ctx, const std::string& doc_id) {
   for (const db::Table* table : {&db::models::stock_moves(), &db::models::ledger(),
                                  &db::models::cash_moves(), &db::models::installments()}) {
-    for (const db::RowPtr& row : ctx.q(*table, false).where("doc_id", doc_id).all()) {
-      row->set("deleted", true);
-    }
+    for (const db::RowPtr& row : rows_of_doc(ctx, *table, doc_id)) row->set("deleted", true);
   }
 }
 
@@ -33,14 +32,16 @@ std::string status_after_cancel(const std::string& status) {
   return status;
 }
 
-Items line_items(Ctx& ctx, const std::string& doc_id) {
+std::vector<db::RowPtr> lines_of(Ctx& ctx, const std::string& doc_id) {
+  std::vector<db::RowPtr> lines = rows_of_doc(ctx, db::models::doc_lines(), doc_id);
+  sort_lines(lines);
+  return lines;
+}
+
+Items items_of(const std::vector<db::RowPtr>& lines) {
   Items items;
-  for (const db::RowPtr& line : ctx.q(db::models::doc_lines(), false)
-                                    .where("doc_id", doc_id)
-                                    .order_by("sort")
-                                    .order_by("created_at")
-                                    .all()) {
-    if (!line->is_null("product_id")) {
+  for (const db::RowPtr& line : lines) {
+    if (!line->text("product_id").empty()) {
       items.emplace_back(line->text("product_id"), line->integer("qty"));
     }
   }
@@ -48,11 +49,11 @@ Items line_items(Ctx& ctx, const std::string& doc_id) {
 }
 
 // What undoing the document changes outside its own movements.
-void undo_side_effects(Ctx& ctx, const db::Row& doc) {
+void undo_side_effects(Ctx& ctx, const db::Row& doc, const std::vector<db::RowPtr>& lines) {
   const std::string& type = doc.text("doc_type");
   if (type == "satis" || type == "alis") {
     const std::string order_id = doc.text("order_id");
-    if (!order_id.empty()) take_back_delivery(ctx, order_id, line_items(ctx, doc.id()));
+    if (!order_id.empty()) take_back_delivery(ctx, order_id, items_of(lines));
     return;
   }
   if (type != "satis_iade" && type != "alis_iade") return;
@@ -64,7 +65,7 @@ void undo_side_effects(Ctx& ctx, const db::Row& doc) {
     restore_installments(ctx, source->id(), doc.integer("credit"));
   }
   const std::string order_id = source->text("order_id");
-  if (!order_id.empty()) deliver(ctx, order_id, line_items(ctx, doc.id()));
+  if (!order_id.empty()) deliver(ctx, order_id, items_of(lines));
 }
 
 }  // namespace
@@ -81,16 +82,18 @@ nlohmann::json cancel_doc(Ctx& ctx, std::string_view doc_id, const std::string& 
                          "). Önce iade belgesini iptal edin.");
   }
 
+  const std::vector<db::RowPtr> lines = lines_of(ctx, doc->id());
   delete_movements(ctx, doc->id());
   doc->set("status", "iptal");
   const std::string note = doc->text("note");
   doc->set("note", (note.empty() ? "" : note + "\n") + "İPTAL: " + reason);
   doc->set("bku_status", status_after_cancel(doc->text("bku_status")));
   doc->set("gts_status", status_after_cancel(doc->text("gts_status")));
-  undo_side_effects(ctx, *doc);
+  undo_side_effects(ctx, *doc, lines);
   ctx.audit("iptal", "documents", doc->id(), doc->text("no") + ": " + reason);
   ctx.db.commit();
-  return doc_full(ctx, doc->id());
+  // Every payment and instalment of the document is deleted now: the record shows none.
+  return doc_record(ctx, *doc, lines, {}, {});
 }
 
 }  // namespace market::services

@@ -1,26 +1,31 @@
 #include "market/services/returns/earlier_returns.hpp"
 
+#include <algorithm>
+
 #include "market/db/models/transactions.hpp"
+#include "market/services/returns/doc_rows.hpp"
 
 namespace market::services {
 
 std::vector<db::RowPtr> standing_returns(Ctx& ctx, const std::string& source_id) {
-  return ctx.q(db::models::documents(), false)
-      .where("ref_doc_id", source_id)
-      .where_in("doc_type", {db::Value("satis_iade"), db::Value("alis_iade")})
-      .where("status", db::Cmp::ne, "iptal")
-      .order_by("created_at")
-      .all();
+  std::vector<db::RowPtr> out = rows_where(ctx, db::models::documents(), "ref_doc_id", {source_id});
+  std::erase_if(out, [](const db::RowPtr& doc) {
+    const std::string& type = doc->text("doc_type");
+    return (type != "satis_iade" && type != "alis_iade") || doc->text("status") == "iptal";
+  });
+  std::stable_sort(out.begin(), out.end(), [](const db::RowPtr& a, const db::RowPtr& b) {
+    return a->text("created_at") < b->text("created_at");
+  });
+  return out;
 }
 
 std::map<std::string, TakenBack> taken_back_per_line(Ctx& ctx,
                                                      const std::vector<db::RowPtr>& returns) {
   std::map<std::string, TakenBack> out;
   if (returns.empty()) return out;
-  std::vector<db::Value> ids;
-  for (const db::RowPtr& doc : returns) ids.emplace_back(doc->id());
-  for (const db::RowPtr& line :
-       ctx.q(db::models::doc_lines(), false).where_in("doc_id", ids).all()) {
+  std::vector<std::string> ids;
+  for (const db::RowPtr& doc : returns) ids.push_back(doc->id());
+  for (const db::RowPtr& line : rows_where(ctx, db::models::doc_lines(), "doc_id", ids)) {
     if (line->is_null("ref_line_id")) continue;
     TakenBack& taken = out[line->text("ref_line_id")];
     taken.qty += line->integer("qty");

@@ -1,8 +1,10 @@
 #include "market/services/returns/order_take_back.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "market/db/models/transactions.hpp"
+#include "market/services/returns/doc_rows.hpp"
 
 namespace market::services {
 namespace {
@@ -47,11 +49,12 @@ void take_back_delivery(Ctx& ctx, const std::string& order_id,
       !is_order(*order)) {
     return;
   }
-  const std::vector<db::RowPtr> lines = ctx.q(db::models::doc_lines(), false)
-                                            .where("doc_id", order_id)
-                                            .order_by("sort")
-                                            .order_by("id")
-                                            .all();
+  // The order in which a delivery fills its lines.
+  std::vector<db::RowPtr> lines = rows_of_doc(ctx, db::models::doc_lines(), order_id);
+  std::stable_sort(lines.begin(), lines.end(), [](const db::RowPtr& a, const db::RowPtr& b) {
+    return std::forward_as_tuple(a->integer("sort"), a->id()) <
+           std::forward_as_tuple(b->integer("sort"), b->id());
+  });
   for (const auto& [product_id, qty] : items) give_back(lines, product_id, qty);
   order->set("status", status_after(*order, lines));
 }

@@ -10,6 +10,7 @@
 #include "market/services/common/default_warehouse.hpp"
 #include "market/services/common/doc_numbers.hpp"
 #include "market/services/money/sale_payments.hpp"
+#include "market/services/returns/doc_rows.hpp"
 #include "market/services/returns/earlier_returns.hpp"
 #include "market/services/returns/installment_reduction.hpp"
 #include "market/services/returns/line_shares.hpp"
@@ -67,11 +68,8 @@ struct SourceLines {
 
 SourceLines source_lines(Ctx& ctx, const db::Row& source) {
   SourceLines out;
-  out.rows = ctx.q(db::models::doc_lines(), false)
-                 .where("doc_id", source.id())
-                 .order_by("sort")
-                 .order_by("created_at")
-                 .all();
+  out.rows = rows_of_doc(ctx, db::models::doc_lines(), source.id());
+  sort_lines(out.rows);
   std::vector<LineAmount> amounts;
   for (std::size_t i = 0; i < out.rows.size(); ++i) {
     out.index.emplace(out.rows[i]->id(), i);
@@ -140,6 +138,7 @@ class ReturnWriter {
 
   const Sums& sums() const { return sums_; }
   const std::vector<std::pair<std::string, std::int64_t>>& items() const { return items_; }
+  const std::vector<db::RowPtr>& written() const { return written_; }
 
  private:
   void write(const db::Row& line, std::int64_t qty, std::int64_t total, std::int64_t kdv,
@@ -158,23 +157,23 @@ class ReturnWriter {
       if (c.is_string()) taken.codes.insert(c.get<std::string>());
     }
     const std::string lot = first_lot(line.text("lot"));
-    ctx_.create(db::models::doc_lines(), {{"doc_id", doc_.id()},
-                                          {"product_id", line.get("product_id")},
-                                          {"name", line.text("name")},
-                                          {"unit", line.text("unit")},
-                                          {"qty", qty},
-                                          {"price", line.integer("price")},
-                                          {"discount", discount},
-                                          {"kdv_rate", line.integer("kdv_rate")},
-                                          {"kdv", kdv},
-                                          {"total", total},
-                                          {"cost", line.integer("cost")},
-                                          {"lot", lot},
-                                          {"skt", line.text("skt")},
-                                          {"serials", returned_serials},
-                                          {"codes", returned_codes},
-                                          {"sort", sort_++},
-                                          {"ref_line_id", line.id()}});
+    written_.push_back(ctx_.create(db::models::doc_lines(), {{"doc_id", doc_.id()},
+                                                             {"product_id", line.get("product_id")},
+                                                             {"name", line.text("name")},
+                                                             {"unit", line.text("unit")},
+                                                             {"qty", qty},
+                                                             {"price", line.integer("price")},
+                                                             {"discount", discount},
+                                                             {"kdv_rate", line.integer("kdv_rate")},
+                                                             {"kdv", kdv},
+                                                             {"total", total},
+                                                             {"cost", line.integer("cost")},
+                                                             {"lot", lot},
+                                                             {"skt", line.text("skt")},
+                                                             {"serials", returned_serials},
+                                                             {"codes", returned_codes},
+                                                             {"sort", sort_++},
+                                                             {"ref_line_id", line.id()}}));
     if (line.text("product_id").empty()) return;
     items_.emplace_back(line.text("product_id"), qty);
     ctx_.create(db::models::stock_moves(), {{"product_id", line.text("product_id")},
@@ -198,11 +197,14 @@ class ReturnWriter {
   std::int64_t sort_ = 0;
   Sums sums_;
   std::vector<std::pair<std::string, std::int64_t>> items_;
+  std::vector<db::RowPtr> written_;
 };
 
 // Ledger and cash rows of the refund. `sign` is −1 for a sale return, +1 for a purchase
 // return, from the party's side of the ledger.
-void book_refund(Ctx& ctx, db::Row& doc, const db::Row& source, const std::string& method) {
+// Returns the cash movement, if any.
+std::vector<db::RowPtr> book_refund(Ctx& ctx, db::Row& doc, const db::Row& source,
+                                    const std::string& method) {
   const std::int64_t sign = doc.text("doc_type") == "satis_iade" ? -1 : 1;
   const std::int64_t total = doc.integer("total");
   const std::string& party_id = doc.text("party_id");
@@ -220,21 +222,22 @@ void book_refund(Ctx& ctx, db::Row& doc, const db::Row& source, const std::strin
     ledger(sign * total, doc.text("doc_type"),
            "İade " + doc.text("no") + " (" + source.text("no") + ")");
   }
-  if (method == "cari") return;
+  if (method == "cari") return {};
   const db::RowPtr account = default_account(ctx, method_account_kind(method));
-  ctx.create(db::models::cash_moves(), {{"account_id", account->id()},
-                                        {"amount", sign * total},
-                                        {"kind", "iade"},
-                                        {"method", method},
-                                        {"date", doc.text("date")},
-                                        {"party_id", doc.get("party_id")},
-                                        {"doc_id", doc.id()},
-                                        {"description", "İade " + doc.text("no")},
-                                        {"user_name", ctx.user_name}});
+  db::RowPtr move = ctx.create(db::models::cash_moves(), {{"account_id", account->id()},
+                                                          {"amount", sign * total},
+                                                          {"kind", "iade"},
+                                                          {"method", method},
+                                                          {"date", doc.text("date")},
+                                                          {"party_id", doc.get("party_id")},
+                                                          {"doc_id", doc.id()},
+                                                          {"description", "İade " + doc.text("no")},
+                                                          {"user_name", ctx.user_name}});
   if (!party_id.empty()) {
     ledger(-sign * total, sign < 0 ? "odeme" : "tahsilat", "İade ödemesi " + doc.text("no"));
   }
   doc.set("paid", total);
+  return {move};
 }
 
 }  // namespace
@@ -261,7 +264,7 @@ json return_sale(Ctx& ctx, std::string_view source_id, const ReturnRequest& requ
   doc->set("kdv", sums.kdv);
   doc->set("total", sums.total);
 
-  book_refund(ctx, *doc, *source, method);
+  const std::vector<db::RowPtr> payments = book_refund(ctx, *doc, *source, method);
   if (!source->text("order_id").empty()) {
     take_back_delivery(ctx, source->text("order_id"), writer.items());
   }
@@ -271,7 +274,7 @@ json return_sale(Ctx& ctx, std::string_view source_id, const ReturnRequest& requ
   ctx.audit("iade", "documents", doc->id(),
             doc->text("no") + " ← " + source->text("no") + " " + core::fmt_tl(sums.total));
   ctx.db.commit();
-  return doc_full(ctx, doc->id());
+  return doc_record(ctx, *doc, writer.written(), payments, {});
 }
 
 }  // namespace market::services
