@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
@@ -177,6 +179,32 @@ TEST_P(DocCancel, AQuoteTurnedByASaleIsOpenAgainWhenTheSaleIsCancelled) {
   EXPECT_EQ(stored(models::documents(), quote->id())->text("status"), "donustu");
   ASSERT_EQ(cancel(sale.body["id"], "Yanlış").status, 200);
   EXPECT_EQ(stored(models::documents(), quote->id())->text("status"), "acik");
+}
+
+TEST_P(DocCancel, OfCancellationsRacingForOneDocumentOnlyOneIsMade) {
+  const auto sale = sell({{"lines", {{{"product_id", tea->id()}, {"qty", 1}}}}});
+  ASSERT_EQ(sale.status, 200) << sale.body;
+  const std::string path = "/api/docs/" + sale.body["id"].get<std::string>() + "/cancel";
+  std::vector<test::ApiReply> replies(6);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    threads.emplace_back([&, i] {
+      replies[i] = test::ApiClient(server->client()).post(path, {{"reason", "Hata"}}, owner);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  int made = 0;
+  for (const test::ApiReply& reply : replies) {
+    if (reply.status == 200) {
+      ++made;
+    } else {
+      expect_refusal(reply, 400, "Belge zaten iptal", "hata");
+    }
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(stored(models::documents(), sale.body["id"])->text("note"), "İPTAL: Hata");
+  db::Session session = db::SessionLocal();
+  EXPECT_EQ(session.query(models::audit_log()).where("action", "iptal").count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DocCancel,

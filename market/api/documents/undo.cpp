@@ -14,7 +14,7 @@ using nlohmann::json;
 // The problems of one body, each {"loc": ["body", ...], "msg", "type"}, refused together.
 class BodyProblems {
  public:
-  // `object[key]` as text: absent or null give "", another kind is a problem.
+  // `object[key]` as text: absent or null give nothing, another kind is a problem.
   std::optional<std::string> text(const json& object, const char* key, json loc) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) return std::nullopt;
