@@ -1,6 +1,7 @@
 #include "market/api/access/auth.hpp"
 #include "market/api/access/users.hpp"
 #include "market/api/documents/list.hpp"
+#include "market/api/documents/undo.hpp"
 #include "market/api/fx/routes.hpp"
 #include "market/api/local/scale.hpp"
 #include "market/api/local/setup.hpp"
@@ -53,6 +54,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::orders::add_routes(router);
   api::purchases::add_routes(router);
   api::documents::add_list_routes(router);
+  api::documents::add_undo_routes(router);
   api::regulatory::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_scale_routes(router);

@@ -33,7 +33,7 @@ const Table& documents() {
           text("invoice_kind").def("fis").one_of({"fis", "fatura", "e-fatura", "e-arsiv"}),
           text("supplier_doc_no"),
           long_text("note"),
-          text("ref_doc_id").nullable(),
+          text("ref_doc_id").nullable().indexed(),
           text("buyer_type").def("uretici").one_of({"uretici", "depo"}),
           text("buyer_tc"),
           text("cks_no"),
@@ -45,7 +45,7 @@ const Table& documents() {
           text("target_pest"),
           text("bku_status").def("yok").one_of({"yok", "bekliyor", "bildirildi", "iptal_bekliyor"}),
           text("bku_ref"),
-          text("gts_status").def("yok").one_of({"yok", "bekliyor", "bildirildi"}),
+          text("gts_status").def("yok").one_of({"yok", "bekliyor", "bildirildi", "iptal_bekliyor"}),
           text("gts_ref"),
           text("efatura_status").def("yok").one_of({"yok", "bekliyor", "gonderildi", "hata"}),
           text("efatura_uuid"),
@@ -86,6 +86,7 @@ const Table& doc_lines() {
                                                            integer("campaign_discount"),
                                                            integer("fx_price"),
                                                            integer("sort"),
+                                                           text("ref_line_id").nullable().indexed(),
                                                        });
   return table;
 }
@@ -122,7 +123,7 @@ const Table& ledger() {
                                                     "vade_farki", "kur_farki", "cek", "senet"}),
                     text("date").required().indexed(),
                     text("due_date").nullable(),
-                    text("doc_id").nullable(),
+                    text("doc_id").nullable().indexed(),
                     text("cash_move_id").nullable(),
                     text("check_id").nullable(),
                     text("description"),
@@ -144,7 +145,7 @@ const Table& cash_moves() {
           text("method").def("nakit").one_of({"nakit", "kart", "havale", "cek", "senet"}),
           text("date").required().indexed(),
           text("party_id").nullable(),
-          text("doc_id").nullable(),
+          text("doc_id").nullable().indexed(),
           text("category_id").nullable(),
           text("transfer_id").nullable(),
           text("description"),
@@ -178,12 +179,13 @@ const Table& checks() {
 const Table& installments() {
   static const Table table = synced_table("installments", {
                                                               text("party_id").required().indexed(),
-                                                              text("doc_id").nullable(),
+                                                              text("doc_id").nullable().indexed(),
                                                               integer("no").def(1),
                                                               text("due_date").required().indexed(),
                                                               integer("amount").required(),
                                                               integer("paid"),
                                                               text("note"),
+                                                              integer("returned"),
                                                           });
   return table;
 }

@@ -20,8 +20,8 @@ std::string queue_condition(std::string_view status, db::Params& params) {
   const std::string bku = quote_ident("bku_status");
   const std::string gts = quote_ident("gts_status");
   if (status == "bekliyor") {
-    params.insert(params.end(), {"bekliyor", "iptal_bekliyor", "bekliyor"});
-    return " AND (" + bku + " IN (?, ?) OR " + gts + " = ?)";
+    params.insert(params.end(), {"bekliyor", "iptal_bekliyor", "bekliyor", "iptal_bekliyor"});
+    return " AND (" + bku + " IN (?, ?) OR " + gts + " IN (?, ?))";
   }
   const std::string live = " AND " + quote_ident("status") + " <> ?";
   params.push_back("iptal");

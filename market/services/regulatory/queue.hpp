@@ -18,8 +18,8 @@ nlohmann::json mark_regulatory(Ctx& ctx, std::string_view doc_id, const nlohmann
 
 // The reporting queue of the context's branch (with documents that belong to no branch),
 // newest first, at most 1000, each as `doc_full`:
-// - "bekliyor": documents waiting to be reported (BKÜ "bekliyor" or "iptal_bekliyor", GTS
-//   "bekliyor"), cancelled ones included, since a cancellation must be reported too;
+// - "bekliyor": documents waiting to be reported (BKÜ or GTS "bekliyor" or "iptal_bekliyor"),
+//   cancelled ones included, since a cancellation must be reported too;
 // - "hepsi": documents that are not cancelled and have a reporting status other than "yok";
 // - any other word: documents that are not cancelled with that BKÜ or GTS status.
 nlohmann::json regulatory_queue(Ctx& ctx, std::string_view status);
