@@ -115,22 +115,25 @@ const Table& stock_moves() {
 
 const Table& ledger() {
   static const Table table = synced_table(
-      "ledger", {
-                    text("party_id").required().indexed(),
-                    integer("amount").required(),
-                    text("kind").required().one_of({"satis", "tahsilat", "alis", "odeme",
-                                                    "satis_iade", "alis_iade", "acilis",
-                                                    "vade_farki", "kur_farki", "cek", "senet"}),
-                    text("date").required().indexed(),
-                    text("due_date").nullable(),
-                    text("doc_id").nullable().indexed(),
-                    text("cash_move_id").nullable(),
-                    text("check_id").nullable(),
-                    text("description"),
-                    text("fx_code").one_of(currencies()),
-                    integer("fx_amount"),
-                    text("user_name"),
-                });
+      "ledger",
+      {
+          text("party_id").required().indexed(),
+          integer("amount").required(),
+          text("kind").required().one_of({"satis", "tahsilat", "alis", "odeme", "satis_iade",
+                                          "alis_iade", "acilis", "vade_farki", "kur_farki", "cek",
+                                          "senet"}),
+          text("date").required().indexed(),
+          text("due_date").nullable(),
+          text("doc_id").nullable().indexed(),
+          text("cash_move_id").nullable(),
+          text("check_id").nullable(),
+          text("description"),
+          text("fx_code").one_of(currencies()),
+          integer("fx_amount"),
+          text("user_name"),
+      },
+      // A party's balance is summed over its own entries, not the organisation's whole ledger.
+      {Index{"ix_ledger_org_party", {"org_id", "party_id"}}});
   return table;
 }
 
