@@ -6,10 +6,19 @@
 #include <httplib.h>
 
 #include "market/app/app.hpp"
+#include "market/app/connection.hpp"
+#include "market/app/connection_workers.hpp"
 
 namespace market::app {
 
-// Serves an App over HTTP on a pool of worker threads. `app` must outlive the server.
+// Serves an App over HTTP/1.1 with keep-alive and pipelining. A fixed pool of worker threads
+// answers requests, but no worker waits for a client's request head: connections wait in one
+// gate thread until their request has arrived whole (connection_gate.hpp), and a connection
+// whose request head has not arrived whole within 5 s of its first byte, or that sends nothing
+// for the keep-alive time-out between requests, is closed. Bodies longer than 64 KiB, chunked
+// or sent after "100 Continue" are read by the worker within a deadline, by at most half of
+// the workers at once, so slow clients can never occupy every worker. `app` must outlive the
+// server.
 class HttpServer {
  public:
   explicit HttpServer(App& app);
@@ -31,13 +40,28 @@ class HttpServer {
   // Whether `run` is accepting requests.
   bool is_running() const { return server_.is_running(); }
 
+  // How many worker threads answer requests.
+  static std::size_t workers();
+
  private:
   App& app_;
   // The framework's server, able to close its listening socket whether or not it serves yet
-  // (the framework's own stop does nothing before serving begins).
+  // (the framework's own stop does nothing before serving begins), and serving accepted
+  // connections through ConnectionWorkers rather than one worker per connection.
   class Listener : public httplib::Server {
    public:
+    Listener();
     void close_socket();
+
+   private:
+    // The framework hands each accepted socket here, on the listening thread.
+    bool process_and_close_socket(socket_t sock) override;
+    // Answers the request at the front of `connection` with the framework's own processing.
+    bool answer(Connection& connection, int stop_signal);
+    ConnectionGate::Limits gate_limits(std::size_t workers) const;
+
+    // The task queue of the present listening loop; set by `new_task_queue`.
+    ConnectionWorkers* workers_ = nullptr;
   };
 
   Listener server_;
