@@ -144,9 +144,11 @@ void ConnectionGate::receive(std::unique_ptr<Connection>& waiting) {
     waiting.reset();
     return;
   }
-  if (first_byte) connection.deadline = Clock::now() + limits_.head_time;
+  const bool had_head = connection.next.head > 0;
   connection.next = frame_request(connection.unread(), limits_.max_head, limits_.max_body,
                                   connection.next.resume);
+  if (first_byte) connection.deadline = Clock::now() + limits_.head_time;
+  if (!had_head) wait_for_body(connection);
   if (connection.next.state == State::refused) {
     waiting.reset();
   } else if (connection.next.state != State::incomplete) {
@@ -160,6 +162,7 @@ void ConnectionGate::place(std::unique_ptr<Connection> connection) {
   connection->waiting_since = now;
   connection->deadline =
       now + (connection->unread().empty() ? limits_.idle_time : limits_.head_time);
+  wait_for_body(*connection);
   if (connection->next.state == State::refused) return;
   if (connection->next.state != State::incomplete && try_hand_on(connection)) return;
   drop_closed();
@@ -170,6 +173,13 @@ void ConnectionGate::place(std::unique_ptr<Connection> connection) {
     waiting_.erase(longest);
   }
   waiting_.push_back(std::move(connection));
+}
+
+void ConnectionGate::wait_for_body(Connection& connection) const {
+  const RequestFraming& framing = connection.next;
+  if (framing.state == State::incomplete && framing.head > 0) {
+    connection.deadline = Clock::now() + body_time(framing.declared_body.value_or(0));
+  }
 }
 
 bool ConnectionGate::try_hand_on(std::unique_ptr<Connection>& connection) {

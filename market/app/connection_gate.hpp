@@ -31,10 +31,10 @@ class ConnectionGate {
     // Longest head, and longest body that waits here with its head.
     std::size_t max_head;
     std::size_t max_body;
-    // How long a connection waits for the first byte of its next request ...
+    // How long a connection waits for the first byte of its next request, how long from that
+    // byte for the head whole (a streamed request waiting for a slot counts against the same
+    // time), and from the head's end a body waiting here has its `body_time`.
     std::chrono::milliseconds idle_time;
-    // ... and how long, from that byte, for the request (and a body that waits with it) whole.
-    // A streamed request waiting for a slot counts against the same time.
     std::chrono::milliseconds head_time;
     // Streamed requests answered at once.
     std::size_t stream_slots;
@@ -71,6 +71,8 @@ class ConnectionGate {
   void receive(std::unique_ptr<Connection>& waiting);
   // Frames an admitted connection's unread bytes and hands it on or lets it wait.
   void place(std::unique_ptr<Connection> connection);
+  // Once a head has arrived whose body waits here, gives the body its own time.
+  void wait_for_body(Connection& connection) const;
   // Hands on a connection whose framing is complete or streamed; false (and the connection
   // left where it is, parked) when it is streamed and every slot is taken.
   bool try_hand_on(std::unique_ptr<Connection>& connection);

@@ -15,8 +15,6 @@ namespace {
 using Clock = Connection::Clock;
 using std::chrono::milliseconds;
 
-constexpr auto BODY_FLOOR = std::chrono::seconds(10);
-constexpr std::uint64_t BODY_BYTES_PER_SECOND = 32 * 1024;
 constexpr std::size_t RECEIVE_CHUNK = 16 * 1024;
 
 int poll_ms(milliseconds wait) {
@@ -46,9 +44,8 @@ void address_of(socket_t socket, bool remote, std::string& ip, int& port) {
 }  // namespace
 
 Clock::time_point streamed_body_deadline(const RequestFraming& framing, std::size_t payload_max) {
-  const std::uint64_t length =
-      std::min<std::uint64_t>(framing.declared_body.value_or(payload_max), payload_max);
-  return Clock::now() + BODY_FLOOR + std::chrono::seconds(length / BODY_BYTES_PER_SECOND);
+  const std::uint64_t most = payload_max;
+  return Clock::now() + body_time(std::min(framing.declared_body.value_or(most), most));
 }
 
 ConnectionStream::ConnectionStream(Connection& connection, const StreamTimes& times)

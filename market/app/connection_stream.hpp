@@ -23,9 +23,9 @@ struct StreamTimes {
   int stop_signal = -1;
 };
 
-// The moment a streamed body must have arrived by when its request is answered from now: a
-// floor of 10 s, plus its declared length (or `payload_max` when it declares none or more) at
-// 32 KiB/s, so that a slow body holds its worker for a bounded time.
+// The moment a streamed body must have arrived by when its request is answered from now: its
+// `body_time` for its declared length, or for `payload_max` when it declares none or more, so
+// that a slow body holds its worker for a bounded time.
 Connection::Clock::time_point streamed_body_deadline(const RequestFraming& framing,
                                                      std::size_t payload_max);
 

@@ -9,6 +9,8 @@ namespace market::app {
 namespace {
 
 constexpr std::string_view HEAD_END = "\r\n\r\n";
+constexpr auto BODY_FLOOR = std::chrono::seconds(10);
+constexpr std::uint64_t BODY_BYTES_PER_SECOND = 32 * 1024;
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
@@ -70,23 +72,29 @@ RequestFraming frame_request(std::string_view received, std::size_t max_head, st
     framing.state = RequestFraming::State::refused;
     return framing;
   }
+  framing.head = head_size;
   const BodyHeaders headers = body_headers(received.substr(0, head_size));
-  std::uint64_t body = 0;
-  if (headers.content_length) body = declared_length(*headers.content_length);
   const bool chunked = headers.transfer_encoding &&
                        core::equals_ignoring_case(*headers.transfer_encoding, "chunked");
+  if (headers.content_length && !chunked) {
+    framing.declared_body = declared_length(*headers.content_length);
+  }
+  const std::uint64_t body = framing.declared_body.value_or(0);
   const bool asks_to_continue = headers.expect && *headers.expect == "100-continue";
   if (chunked || asks_to_continue || body > max_body) {
     framing.state = RequestFraming::State::streamed;
-    framing.size = head_size;
-    if (headers.content_length && !chunked) framing.declared_body = body;
     return framing;
   }
   const std::size_t size = head_size + static_cast<std::size_t>(body);
-  framing.state =
-      received.size() >= size ? RequestFraming::State::complete : RequestFraming::State::incomplete;
-  framing.size = framing.state == RequestFraming::State::complete ? size : 0;
+  if (received.size() >= size) {
+    framing.state = RequestFraming::State::complete;
+    framing.size = size;
+  }
   return framing;
+}
+
+std::chrono::seconds body_time(std::uint64_t length) {
+  return BODY_FLOOR + std::chrono::seconds(length / BODY_BYTES_PER_SECOND);
 }
 
 }  // namespace market::app

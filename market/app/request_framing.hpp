@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,16 +18,19 @@ struct RequestFraming {
     incomplete,
     // Head and body have arrived: the request is the first `size` bytes.
     complete,
-    // The head (the first `size` bytes) has arrived; its body is read while the request is
-    // answered: chunked, announced with "Expect: 100-continue" (the client sends it only once
-    // asked), or declared longer than the body limit.
+    // The head has arrived; its body is read while the request is answered: chunked,
+    // announced with "Expect: 100-continue" (the client sends it only once asked), or
+    // declared longer than the body limit.
     streamed,
     // The head is longer than the head limit: the connection is to be closed.
     refused,
   };
   State state = State::incomplete;
+  // The head's bytes, once its end has arrived; 0 before.
+  std::size_t head = 0;
+  // Complete only: the bytes of head and body.
   std::size_t size = 0;
-  // Streamed only: the declared Content-Length, if any.
+  // Once the head has arrived: its Content-Length, unless it has none or is chunked.
   std::optional<std::uint64_t> declared_body;
   // Where the search for the head's end may resume once more bytes have arrived.
   std::size_t resume = 0;
@@ -38,5 +42,9 @@ struct RequestFraming {
 // arriving in many small pieces is not searched again from its start each time.
 RequestFraming frame_request(std::string_view received, std::size_t max_head, std::size_t max_body,
                              std::size_t resume = 0);
+
+// How long a body of `length` bytes may take to arrive: 10 s, and a second more for every
+// 32 KiB.
+std::chrono::seconds body_time(std::uint64_t length);
 
 }  // namespace market::app
