@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,17 +14,19 @@ namespace market::app {
 
 // One accepted client connection with the bytes received on it that no request has consumed
 // yet. Owns the socket: destroying the connection shuts it down and closes it. Used by one
-// thread at a time (the gate while it waits, a worker while one of its requests is answered).
+// thread at a time.
 class Connection {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit Connection(socket_t socket) : socket_(socket) {}
+  // `id` tells this connection from every other of its server's run.
+  Connection(socket_t socket, std::uint64_t id) : socket_(socket), id_(id) {}
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   socket_t socket() const { return socket_; }
+  std::uint64_t id() const { return id_; }
 
   // Received bytes not yet consumed.
   std::string_view unread() const { return std::string_view(received_).substr(consumed_); }
@@ -34,16 +37,17 @@ class Connection {
   // set (EAGAIN or EWOULDBLOCK: nothing has arrived).
   ssize_t receive(std::size_t most);
 
-  // The framing of the request at the front of `unread`, as the gate last found it.
+  // The framing of the request at the front of `unread`, as last found.
   RequestFraming next;
   // Requests answered on this connection so far.
   std::size_t answered = 0;
-  // When the connection began its present wait in the gate, and when that wait ends.
+  // When the connection began its present wait for a request, and when that wait ends.
   Clock::time_point waiting_since;
   Clock::time_point deadline;
 
  private:
   socket_t socket_;
+  std::uint64_t id_;
   std::string received_;
   std::size_t consumed_ = 0;
 };

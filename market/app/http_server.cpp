@@ -68,16 +68,16 @@ int HttpServer::bind(const std::string& host, int port) {
 
 HttpServer::Listener::Listener() {
   new_task_queue = [this] {
-    workers_ = new ConnectionWorkers(workers(), gate_limits(workers()),
-                                     [this](Connection& connection, int stop_signal) {
-                                       return answer(connection, stop_signal);
-                                     });
-    return workers_;
+    pool_ = new ConnectionPool(workers(), limits(workers()),
+                               [this](Connection& connection, int stop_signal) {
+                                 return answer(connection, stop_signal);
+                               });
+    return pool_;
   };
 }
 
-ConnectionGate::Limits HttpServer::Listener::gate_limits(std::size_t workers) const {
-  return ConnectionGate::Limits{
+ConnectionPool::Limits HttpServer::Listener::limits(std::size_t workers) const {
+  return ConnectionPool::Limits{
       .max_waiting = MAX_WAITING,
       .max_head = MAX_HEAD,
       .max_body = MAX_WAITING_BODY,
@@ -88,7 +88,7 @@ ConnectionGate::Limits HttpServer::Listener::gate_limits(std::size_t workers) co
 }
 
 bool HttpServer::Listener::process_and_close_socket(socket_t sock) {
-  workers_->admit(sock);
+  pool_->admit(sock);
   return true;
 }
 

@@ -7,18 +7,17 @@
 
 #include "market/app/app.hpp"
 #include "market/app/connection.hpp"
-#include "market/app/connection_workers.hpp"
+#include "market/app/connection_pool.hpp"
 
 namespace market::app {
 
-// Serves an App over HTTP/1.1 with keep-alive and pipelining. A fixed pool of worker threads
-// answers requests, but no worker waits for a client's request head: connections wait in one
-// gate thread until their request has arrived whole (connection_gate.hpp), and a connection
-// whose request head has not arrived whole within 5 s of its first byte, or that sends nothing
-// for the keep-alive time-out between requests, is closed. Bodies longer than 64 KiB, chunked
-// or sent after "100 Continue" are read by the worker within a deadline, by at most half of
-// the workers at once, so slow clients can never occupy every worker. `app` must outlive the
-// server.
+// Serves an App over HTTP/1.1 with keep-alive and pipelining, on a fixed pool of worker
+// threads none of which ever waits for a client's request head (connection_pool.hpp): a
+// connection whose request head has not arrived whole within 5 s of its first byte, or that
+// sends nothing for the keep-alive time-out between requests, is closed. Bodies longer than
+// 64 KiB, chunked or sent after "100 Continue" are read by the worker within a deadline, by
+// at most half of the workers at once, so slow clients can never occupy every worker. `app`
+// must outlive the server.
 class HttpServer {
  public:
   explicit HttpServer(App& app);
@@ -47,7 +46,7 @@ class HttpServer {
   App& app_;
   // The framework's server, able to close its listening socket whether or not it serves yet
   // (the framework's own stop does nothing before serving begins), and serving accepted
-  // connections through ConnectionWorkers rather than one worker per connection.
+  // connections through a ConnectionPool rather than one worker per connection.
   class Listener : public httplib::Server {
    public:
     Listener();
@@ -58,10 +57,10 @@ class HttpServer {
     bool process_and_close_socket(socket_t sock) override;
     // Answers the request at the front of `connection` with the framework's own processing.
     bool answer(Connection& connection, int stop_signal);
-    ConnectionGate::Limits gate_limits(std::size_t workers) const;
+    ConnectionPool::Limits limits(std::size_t workers) const;
 
     // The task queue of the present listening loop; set by `new_task_queue`.
-    ConnectionWorkers* workers_ = nullptr;
+    ConnectionPool* pool_ = nullptr;
   };
 
   Listener server_;

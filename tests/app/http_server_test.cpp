@@ -154,13 +154,31 @@ TEST_F(ServedConnections, ARequestNotWholeWithinItsTimeIsClosedThoughItKeepsSend
 }
 
 TEST_F(ServedConnections, RequestsSentInOneWriteAreAllAnsweredInOrder) {
+  // The long body is read while its request is answered, the short one before.
+  const json long_body = {{"text", std::string(80 * 1024, 'a')}};
   RawConnection client(server.port());
-  client.send(echo_request({{"n", 1}}) + echo_request({{"n", 2}}) + HEALTH);
+  client.send(echo_request(long_body) + echo_request({{"n", 2}}) + HEALTH);
   const auto replies = client.replies(3, 10s);
   ASSERT_EQ(replies.size(), 3u);
-  EXPECT_EQ(json::parse(replies[0].body), json({{"n", 1}}));
+  EXPECT_EQ(json::parse(replies[0].body), long_body);
   EXPECT_EQ(json::parse(replies[1].body), json({{"n", 2}}));
   EXPECT_EQ(json::parse(replies[2].body).at("ok"), true);
+}
+
+TEST_F(ServedConnections, AClientWaitingFor100ContinueIsAskedForItsBody) {
+  const std::string body = json({{"n", 1}}).dump();
+  RawConnection client(server.port());
+  client.send(
+      "POST /api/test/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Expect: 100-continue\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n");
+  const auto asked = client.replies(1, 10s);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].status, 100);
+  client.send(body);
+  const auto answered = client.replies(1, 10s);
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(json::parse(answered[0].body), json({{"n", 1}}));
 }
 
 TEST_F(ServedConnections, IdleKeptAliveConnectionsDoNotKeepOthersWaiting) {
