@@ -44,6 +44,8 @@ class Connection {
   // When the connection began its present wait for a request, and when that wait ends.
   Clock::time_point waiting_since;
   Clock::time_point deadline;
+  // Shut down while it waited, and only to be destroyed.
+  bool closing = false;
 
  private:
   socket_t socket_;

@@ -185,11 +185,24 @@ void ConnectionPool::time_body(Connection& connection) const {
 }
 
 void ConnectionPool::wait(std::unique_ptr<Connection> connection, int watch_operation) {
-  std::lock_guard guard(lock_);
-  if (stopping_) return;
-  const Connection& waiting = insert(std::move(connection));
-  // One event at a time, so that no two workers serve one connection.
-  watch(epoll_.fd, waiting.socket(), watch_operation, EPOLLIN | EPOLLONESHOT, waiting.id());
+  socket_t descriptor = INVALID_SOCKET;
+  std::uint64_t id = 0;
+  {
+    std::lock_guard guard(lock_);
+    if (stopping_) return;
+    const Connection& waiting = insert(std::move(connection));
+    descriptor = waiting.socket();
+    id = waiting.id();
+  }
+  // Outside the lock, which every request takes: the descriptor stays this connection's own
+  // however soon it is to be closed (`close_waiting`). One event at a time, so that no two
+  // workers serve one connection.
+  try {
+    watch(epoll_.fd, descriptor, watch_operation, EPOLLIN | EPOLLONESHOT, id);
+  } catch (...) {
+    take(id);
+    throw;
+  }
 }
 
 std::unique_ptr<Connection> ConnectionPool::slot_or_park(std::unique_ptr<Connection> connection) {
@@ -206,27 +219,46 @@ std::unique_ptr<Connection> ConnectionPool::slot_or_park(std::unique_ptr<Connect
 }
 
 const Connection& ConnectionPool::insert(std::unique_ptr<Connection> connection) {
-  if (waiting_.size() >= limits_.max_waiting) {
-    const auto longest =
-        std::min_element(waiting_.begin(), waiting_.end(), [](const auto& a, const auto& b) {
-          return a.second->waiting_since < b.second->waiting_since;
-        });
-    if (longest->second->next.state == State::streamed) --parked_;
-    waiting_.erase(longest);
+  if (waiting_.size() - closing_ >= limits_.max_waiting) {
+    auto longest = waiting_.end();
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+      if (!it->second->closing && (longest == waiting_.end() ||
+                                   it->second->waiting_since < longest->second->waiting_since)) {
+        longest = it;
+      }
+    }
+    close_waiting(longest);
   }
   const Connection& waiting = *connection;
   waiting_.emplace(waiting.id(), std::move(connection));
   return waiting;
 }
 
+void ConnectionPool::close_waiting(Waiting::iterator waiting) {
+  Connection& connection = *waiting->second;
+  if (connection.next.state == State::streamed) {
+    --parked_;
+    waiting_.erase(waiting);
+    return;
+  }
+  // A watched connection may be being armed on another thread right now: it is only shut
+  // down, which wakes a worker for it once it is armed, and destroyed by that worker
+  // (`take`), so its descriptor can never be reused by a newer connection while it is armed.
+  ::shutdown(connection.socket(), SHUT_RDWR);
+  connection.closing = true;
+  ++closing_;
+}
+
 std::unique_ptr<Connection> ConnectionPool::take(std::uint64_t id) {
   std::lock_guard guard(lock_);
   const auto found = waiting_.find(id);
-  // Closed meanwhile (its time was up, or it made room for another).
+  // Closed meanwhile (it was parked when its time was up, or when it made room for another).
   if (found == waiting_.end()) return nullptr;
   std::unique_ptr<Connection> connection = std::move(found->second);
   waiting_.erase(found);
-  return connection;
+  if (!connection->closing) return connection;
+  --closing_;
+  return nullptr;
 }
 
 std::unique_ptr<Connection> ConnectionPool::take_parked() {
@@ -259,12 +291,10 @@ void ConnectionPool::close_expired() {
   if (::read(sweep_.fd, &ticks, sizeof ticks) != sizeof ticks) return;
   const Clock::time_point now = Clock::now();
   std::lock_guard guard(lock_);
-  std::erase_if(waiting_, [&](const auto& entry) {
-    const Connection& connection = *entry.second;
-    if (connection.deadline > now) return false;
-    if (connection.next.state == State::streamed) --parked_;
-    return true;
-  });
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    const auto waiting = it++;
+    if (waiting->second->deadline <= now && !waiting->second->closing) close_waiting(waiting);
+  }
 }
 
 }  // namespace market::app

@@ -87,9 +87,14 @@ class ConnectionPool final : public httplib::TaskQueue {
   // Takes a slot for a streamed request and gives the connection back, or parks it until a
   // slot is free (and gives back nothing).
   std::unique_ptr<Connection> slot_or_park(std::unique_ptr<Connection> connection);
+  using Waiting = std::unordered_map<std::uint64_t, std::unique_ptr<Connection>>;
+
   // Adds to the waiting set, closing the connection that has waited longest when it is full.
   // Holds the lock.
   const Connection& insert(std::unique_ptr<Connection> connection);
+  // Closes a waiting connection, at once when parked. Holds the lock.
+  void close_waiting(Waiting::iterator waiting);
+  // The waiting connection an event was for, unless it is closed or to be closed.
   std::unique_ptr<Connection> take(std::uint64_t id);
   // The parked connection that has waited longest, once a slot is free for it.
   std::unique_ptr<Connection> take_parked();
@@ -105,7 +110,9 @@ class ConnectionPool final : public httplib::TaskQueue {
   Descriptor sweep_;
 
   std::mutex lock_;
-  std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> waiting_;
+  Waiting waiting_;
+  // Waiting connections shut down and not yet destroyed.
+  std::size_t closing_ = 0;
   // Changed under the lock; read before it too.
   std::atomic<std::size_t> parked_ = 0;
   std::size_t streams_ = 0;
