@@ -135,8 +135,10 @@ TEST_F(ServedConnections, MoreSlowClientsThanWorkersDoNotKeepHealthFromAnswering
   for (const SlowClient& slow : {SLOW_HEAD, SLOW_SHORT_BODY, SLOW_LONG_BODY}) {
     DrippingClients clients(server.port(), 2 * HttpServer::workers(), slow.start, slow.drip);
     const auto reply = server.client()->Get("/api/health");
-    ASSERT_TRUE(reply) << slow.what;
-    EXPECT_EQ(reply->status, 200) << slow.what;
+    EXPECT_TRUE(reply) << slow.what;
+    if (reply) {
+      EXPECT_EQ(reply->status, 200) << slow.what;
+    }
   }
 }
 
