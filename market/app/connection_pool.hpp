@@ -65,6 +65,8 @@ class ConnectionPool final : public httplib::TaskQueue {
   void admit(socket_t socket);
 
  private:
+  // Waiting connections by id: watched for bytes, parked, or shut down to be destroyed.
+  using Waiting = std::unordered_map<std::uint64_t, std::unique_ptr<Connection>>;
   // A descriptor closed with its holder.
   struct Descriptor {
     int fd = -1;
@@ -87,8 +89,6 @@ class ConnectionPool final : public httplib::TaskQueue {
   // Takes a slot for a streamed request and gives the connection back, or parks it until a
   // slot is free (and gives back nothing).
   std::unique_ptr<Connection> slot_or_park(std::unique_ptr<Connection> connection);
-  using Waiting = std::unordered_map<std::uint64_t, std::unique_ptr<Connection>>;
-
   // Adds to the waiting set, closing the connection that has waited longest when it is full.
   // Holds the lock.
   const Connection& insert(std::unique_ptr<Connection> connection);

@@ -12,11 +12,13 @@
 namespace market::app {
 
 // Serves an App over HTTP/1.1 with keep-alive and pipelining, on a fixed pool of worker
-// threads none of which ever waits for a client's request head (connection_pool.hpp): a
-// connection whose request head has not arrived whole within 5 s of its first byte, or that
-// sends nothing for the keep-alive time-out between requests, is closed. Bodies longer than
-// 64 KiB, chunked or sent after "100 Continue" are read by the worker within a deadline, by
-// at most half of the workers at once, so slow clients can never occupy every worker. `app`
+// threads none of which ever waits for a client's request head (connection_pool.hpp). A
+// connection is closed when its request head has not arrived whole within 5 s of its first
+// byte, when a body of up to 64 KiB has not followed within its time (request_framing.hpp),
+// or when it sends nothing for the keep-alive time-out between requests; of 512 connections
+// waiting at once, one more closes the one that has waited longest. Longer bodies, chunked
+// ones and those sent after "100 Continue" are read by the worker within their time, by at
+// most half of the workers at once, so slow clients can never occupy every worker. `app`
 // must outlive the server.
 class HttpServer {
  public:
