@@ -3,11 +3,31 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "market/app/body_gate.hpp"
+#include "market/app/connection_stream.hpp"
 
 namespace market::app {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Connections that may wait for a request at once.
+constexpr std::size_t MAX_WAITING = 512;
+constexpr std::size_t MAX_HEAD = 32 * 1024;
+// A body up to this size waits with its head, so no worker waits for it.
+constexpr std::size_t MAX_WAITING_BODY = 64 * 1024;
+constexpr auto HEAD_TIME = std::chrono::seconds(5);
+
+milliseconds timeout_of(time_t sec, time_t usec) {
+  return std::chrono::duration_cast<milliseconds>(std::chrono::seconds(sec) +
+                                                  std::chrono::microseconds(usec));
+}
+
+}  // namespace
 
 HttpServer::HttpServer(App& app) : app_(app) {
   const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
@@ -20,8 +40,7 @@ HttpServer::HttpServer(App& app) : app_(app) {
   // Bodies: refused on their head where it already says enough, else read within their
   // route's limit (POST, PUT, PATCH and DELETE are registered there).
   install_body_gate(server_, app_);
-  // An idle keep-alive connection holds a worker until it times out, and stopping waits for
-  // the workers: a short time-out keeps an orderly stop short.
+  // How long an idle keep-alive connection may wait for its next request.
   server_.set_keep_alive_timeout(5);
   // SO_REUSEADDR alone: a restart must bind at once although the previous run's connections
   // linger in TIME_WAIT, and (unlike SO_REUSEPORT) no second process may bind the same port.
@@ -46,6 +65,48 @@ int HttpServer::bind(const std::string& host, int port) {
   return bound;
 }
 
+HttpServer::Listener::Listener() {
+  new_task_queue = [this] {
+    pool_ = new ConnectionPool(workers(), limits(workers()),
+                               [this](Connection& connection, int stop_signal) {
+                                 return answer(connection, stop_signal);
+                               });
+    return pool_;
+  };
+}
+
+ConnectionPool::Limits HttpServer::Listener::limits(std::size_t workers) const {
+  return ConnectionPool::Limits{
+      .max_waiting = MAX_WAITING,
+      .max_head = MAX_HEAD,
+      .max_body = MAX_WAITING_BODY,
+      .idle_time = std::chrono::seconds(keep_alive_timeout_sec_),
+      .head_time = HEAD_TIME,
+      .stream_slots = std::max<std::size_t>(1, workers / 2),
+  };
+}
+
+bool HttpServer::Listener::process_and_close_socket(socket_t sock) {
+  pool_->admit(sock);
+  return true;
+}
+
+bool HttpServer::Listener::answer(Connection& connection, int stop_signal) {
+  const StreamTimes times{
+      .write_timeout = timeout_of(write_timeout_sec_, write_timeout_usec_),
+      .read_timeout = timeout_of(read_timeout_sec_, read_timeout_usec_),
+      .body_deadline = streamed_body_deadline(connection.next, payload_max_length_),
+      .stop_signal = stop_signal,
+  };
+  ConnectionStream stream(connection, times);
+  const bool last = connection.answered + 1 >= keep_alive_max_count_;
+  bool client_closes = false;
+  const bool answered = process_request(stream, last, client_closes, nullptr);
+  stream.finish();
+  ++connection.answered;
+  return answered && !client_closes && !last;
+}
+
 void HttpServer::Listener::close_socket() {
   const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
   if (sock == INVALID_SOCKET) return;
@@ -58,6 +119,10 @@ void HttpServer::run() {
   // With the socket already closed the framework's listening loop ends at once.
   server_.listen_after_bind();
   app_.lifecycle().stop();
+}
+
+std::size_t HttpServer::workers() {
+  return CPPHTTPLIB_THREAD_POOL_COUNT;
 }
 
 void HttpServer::stop() {

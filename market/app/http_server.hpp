@@ -6,10 +6,20 @@
 #include <httplib.h>
 
 #include "market/app/app.hpp"
+#include "market/app/connection.hpp"
+#include "market/app/connection_pool.hpp"
 
 namespace market::app {
 
-// Serves an App over HTTP on a pool of worker threads. `app` must outlive the server.
+// Serves an App over HTTP/1.1 with keep-alive and pipelining, on a fixed pool of worker
+// threads none of which ever waits for a client's request head (connection_pool.hpp). A
+// connection is closed when its request head has not arrived whole within 5 s of its first
+// byte, when a body of up to 64 KiB has not followed within its time (request_framing.hpp),
+// or when it sends nothing for the keep-alive time-out between requests; of 512 connections
+// waiting at once, one more closes the one that has waited longest. Longer bodies, chunked
+// ones and those sent after "100 Continue" are read by the worker within their time, by at
+// most half of the workers at once, so slow clients can never occupy every worker. `app`
+// must outlive the server.
 class HttpServer {
  public:
   explicit HttpServer(App& app);
@@ -31,13 +41,28 @@ class HttpServer {
   // Whether `run` is accepting requests.
   bool is_running() const { return server_.is_running(); }
 
+  // How many worker threads answer requests.
+  static std::size_t workers();
+
  private:
   App& app_;
   // The framework's server, able to close its listening socket whether or not it serves yet
-  // (the framework's own stop does nothing before serving begins).
+  // (the framework's own stop does nothing before serving begins), and serving accepted
+  // connections through a ConnectionPool rather than one worker per connection.
   class Listener : public httplib::Server {
    public:
+    Listener();
     void close_socket();
+
+   private:
+    // The framework hands each accepted socket here, on the listening thread.
+    bool process_and_close_socket(socket_t sock) override;
+    // Answers the request at the front of `connection` with the framework's own processing.
+    bool answer(Connection& connection, int stop_signal);
+    ConnectionPool::Limits limits(std::size_t workers) const;
+
+    // The task queue of the present listening loop; set by `new_task_queue`.
+    ConnectionPool* pool_ = nullptr;
   };
 
   Listener server_;

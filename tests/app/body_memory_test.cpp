@@ -8,7 +8,7 @@
 
 #include "tests/kasa/support/loopback.hpp"
 #include "tests/kasa/support/processes.hpp"
-#include "tests/support/raw_http.hpp"
+#include "tests/support/raw_connection.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace market::app {

@@ -7,7 +7,7 @@
 #include "market/core/crash.hpp"
 #include "market/core/json_object.hpp"
 #include "tests/api/data_fixture.hpp"
-#include "tests/support/raw_http.hpp"
+#include "tests/support/raw_connection.hpp"
 #include "tests/support/test_server.hpp"
 
 namespace market::app {
