@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "market/app/app.hpp"
-#include "market/app/http_server.hpp"
+#include "market/app/server/http_server.hpp"
 
 namespace market::bench {
 

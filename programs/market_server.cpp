@@ -7,7 +7,7 @@
 
 #include "market/app/app.hpp"
 #include "market/app/data_dir_lock.hpp"
-#include "market/app/http_server.hpp"
+#include "market/app/server/http_server.hpp"
 #include "market/config.hpp"
 #include "market/log.hpp"
 

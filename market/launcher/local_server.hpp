@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "market/app/app.hpp"
-#include "market/app/http_server.hpp"
+#include "market/app/server/http_server.hpp"
 #include "market/config.hpp"
 
 namespace market::launcher {

@@ -9,7 +9,7 @@
 #include <httplib.h>
 
 #include "market/app/app.hpp"
-#include "market/app/http_server.hpp"
+#include "market/app/server/http_server.hpp"
 #include "market/config.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "market/app/app.hpp"
-#include "market/app/http_server.hpp"
+#include "market/app/server/http_server.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace market::test {

@@ -8,7 +8,7 @@
 
 #include <httplib.h>
 
-#include "market/app/request_framing.hpp"
+#include "market/app/server/request_framing.hpp"
 
 namespace market::app {
 

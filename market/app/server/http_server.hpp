@@ -6,8 +6,8 @@
 #include <httplib.h>
 
 #include "market/app/app.hpp"
-#include "market/app/connection.hpp"
-#include "market/app/connection_pool.hpp"
+#include "market/app/server/connection.hpp"
+#include "market/app/server/connection_pool.hpp"
 
 namespace market::app {
 

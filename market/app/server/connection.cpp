@@ -1,4 +1,4 @@
-#include "market/app/connection.hpp"
+#include "market/app/server/connection.hpp"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "market/app/request_framing.hpp"
+#include "market/app/server/request_framing.hpp"
 
 #include <cstdlib>
 #include <string>

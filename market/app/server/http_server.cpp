@@ -1,4 +1,4 @@
-#include "market/app/http_server.hpp"
+#include "market/app/server/http_server.hpp"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "market/app/body_gate.hpp"
-#include "market/app/connection_stream.hpp"
+#include "market/app/server/body_gate.hpp"
+#include "market/app/server/connection_stream.hpp"
 
 namespace market::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "market/app/http_server.hpp"
+#include "market/app/server/http_server.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "market/app/connection_stream.hpp"
+#include "market/app/server/connection_stream.hpp"
 
 #include <netdb.h>
 #include <netinet/in.h>

@@ -13,7 +13,7 @@
 
 #include <httplib.h>
 
-#include "market/app/connection.hpp"
+#include "market/app/server/connection.hpp"
 
 namespace market::app {
 

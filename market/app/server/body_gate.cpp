@@ -1,4 +1,4 @@
-#include "market/app/body_gate.hpp"
+#include "market/app/server/body_gate.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "market/app/connection_pool.hpp"
+#include "market/app/server/connection_pool.hpp"
 
 #include <pthread.h>
 #include <sys/epoll.h>
@@ -11,7 +11,7 @@
 #include <new>
 #include <system_error>
 
-#include "market/app/thread_failure.hpp"
+#include "market/app/server/thread_failure.hpp"
 
 namespace market::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "market/app/thread_failure.hpp"
+#include "market/app/server/thread_failure.hpp"
 
 #include "market/core/crash.hpp"
 #include "market/core/failure.hpp"
