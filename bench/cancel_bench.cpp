@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/storage_fixture.hpp"
-#include "market/core/hlc.hpp"
-#include "market/core/time.hpp"
-#include "market/core/uid.hpp"
+#include "market/core/security/uid.hpp"
+#include "market/core/time/hlc.hpp"
+#include "market/core/time/utc_text.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
 #include "market/db/sql.hpp"

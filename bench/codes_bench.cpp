@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "market/core/gs1.hpp"
-#include "market/core/scale_label.hpp"
+#include "market/core/codes/gs1.hpp"
+#include "market/core/codes/scale_label.hpp"
 #include "market/hw/weight_text.hpp"
 
 namespace {

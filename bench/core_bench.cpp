@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "market/core/hlc.hpp"
 #include "market/core/money.hpp"
+#include "market/core/time/hlc.hpp"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "bench/one_write_client.hpp"
 #include "bench/running_server.hpp"
 #include "bench/signed_in_shop.hpp"
-#include "market/core/hlc.hpp"
-#include "market/core/local_time.hpp"
+#include "market/core/time/hlc.hpp"
+#include "market/core/time/local_time.hpp"
 #include "market/db/database.hpp"
 #include "market/db/migrate.hpp"
 #include "market/db/models/master.hpp"
@@ -34,7 +34,7 @@
 #include "market/db/row.hpp"
 #include "market/db/session.hpp"
 #include "market/db/sql.hpp"
-#include "market/db/writer_queue.hpp"
+#include "market/db/sqlite/writer_queue.hpp"
 
 namespace {
 

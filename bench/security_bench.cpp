@@ -7,8 +7,8 @@
 #include <string>
 
 #include "market/config.hpp"
-#include "market/core/jwt.hpp"
-#include "market/core/security.hpp"
+#include "market/core/security/credentials.hpp"
+#include "market/core/security/jwt.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <map>
 
-#include "market/core/random.hpp"
+#include "market/core/security/random.hpp"
 #include "market/db/migrate.hpp"
 #include "market/db/models/registry.hpp"
-#include "market/db/postgres_connection.hpp"
+#include "market/db/postgres/connection.hpp"
 #include "market/db/sql.hpp"
 
 namespace market::bench {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "market/db/database.hpp"
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 #include "market/db/value.hpp"
 
 // Databases and rows shared by the storage benchmarks.

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "bench/storage_fixture.hpp"
-#include "market/core/hlc.hpp"
-#include "market/core/time.hpp"
-#include "market/core/uid.hpp"
-#include "market/db/postgres_connection.hpp"
+#include "market/core/security/uid.hpp"
+#include "market/core/time/hlc.hpp"
+#include "market/core/time/utc_text.hpp"
+#include "market/db/postgres/connection.hpp"
 #include "market/db/session.hpp"
 #include "market/db/sql.hpp"
-#include "market/db/sqlite_connection.hpp"
+#include "market/db/sqlite/connection.hpp"
 
 namespace market::bench {
 namespace {

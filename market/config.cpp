@@ -5,10 +5,10 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "market/core/ascii.hpp"
 #include "market/core/atomic_file.hpp"
-#include "market/core/base64.hpp"
-#include "market/core/random.hpp"
+#include "market/core/security/random.hpp"
+#include "market/core/text/ascii.hpp"
+#include "market/core/text/base64.hpp"
 
 extern char** environ;
 

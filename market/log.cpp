@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "market/core/utf8.hpp"
+#include "market/core/text/utf8.hpp"
 
 namespace market {
 namespace {

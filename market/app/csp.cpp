@@ -5,7 +5,7 @@
 #include <set>
 
 #include "market/core/atomic_file.hpp"
-#include "market/core/base64.hpp"
+#include "market/core/text/base64.hpp"
 
 namespace market::app {
 namespace {

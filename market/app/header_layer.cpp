@@ -1,6 +1,6 @@
 #include "market/app/header_layer.hpp"
 
-#include "market/core/ascii.hpp"
+#include "market/core/text/ascii.hpp"
 
 namespace market::app {
 

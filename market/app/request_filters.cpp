@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "market/core/ascii.hpp"
+#include "market/core/text/ascii.hpp"
 
 namespace market::app {
 namespace {

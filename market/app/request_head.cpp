@@ -2,7 +2,7 @@
 
 #include "market/app/error_replies.hpp"
 #include "market/core/errors.hpp"
-#include "market/core/utf8.hpp"
+#include "market/core/text/utf8.hpp"
 #include "market/http/request.hpp"
 
 namespace market::app {

@@ -3,8 +3,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "market/core/ascii.hpp"
 #include "market/core/atomic_file.hpp"
+#include "market/core/text/ascii.hpp"
 #include "market/core/version.hpp"
 
 namespace market::app {

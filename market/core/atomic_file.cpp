@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "market/core/random.hpp"
+#include "market/core/security/random.hpp"
 
 namespace market::core {
 namespace {

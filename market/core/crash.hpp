@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/core/throttle.hpp"
+#include "market/core/security/throttle.hpp"
 
 namespace market::core {
 

@@ -4,8 +4,8 @@
 
 #include "market/config.hpp"
 #include "market/db/error.hpp"
-#include "market/db/postgres_connection.hpp"
-#include "market/db/sqlite_connection.hpp"
+#include "market/db/postgres/connection.hpp"
+#include "market/db/sqlite/connection.hpp"
 
 namespace market::db {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "market/db/connection.hpp"
-#include "market/db/wal_checkpointer.hpp"
-#include "market/db/writer_queue.hpp"
+#include "market/db/sqlite/wal_checkpointer.hpp"
+#include "market/db/sqlite/writer_queue.hpp"
 
 namespace market::db {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "market/db/column.hpp"
+#include "market/db/schema/column.hpp"
 
 namespace market::db {
 

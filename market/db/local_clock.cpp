@@ -1,7 +1,7 @@
 #include "market/db/local_clock.hpp"
 
-#include "market/core/hlc.hpp"
-#include "market/core/random.hpp"
+#include "market/core/security/random.hpp"
+#include "market/core/time/hlc.hpp"
 #include "market/db/kv.hpp"
 #include "market/db/session.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 
 namespace market::db {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "market/db/row.hpp"
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 #include "market/db/value.hpp"
 
 namespace market::db {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "market/db/dialect.hpp"
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 
 // SQL text built from table declarations. Values never appear in it: every value is a "?"
 // placeholder, bound when the statement runs. Identifiers are always quoted, since several

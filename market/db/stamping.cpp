@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "market/core/hlc.hpp"
-#include "market/core/time.hpp"
+#include "market/core/time/hlc.hpp"
+#include "market/core/time/utc_text.hpp"
 #include "market/db/local_clock.hpp"
 #include "market/db/session.hpp"
 

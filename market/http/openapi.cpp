@@ -1,6 +1,6 @@
 #include "market/http/openapi.hpp"
 
-#include "market/core/ascii.hpp"
+#include "market/core/text/ascii.hpp"
 #include "market/core/version.hpp"
 
 namespace market::http {

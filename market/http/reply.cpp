@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "market/core/ascii.hpp"
+#include "market/core/text/ascii.hpp"
 #include "market/http/json_text.hpp"
 
 namespace market::http {

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "market/core/ascii.hpp"
 #include "market/core/errors.hpp"
-#include "market/core/json_object.hpp"
+#include "market/core/text/ascii.hpp"
+#include "market/core/text/json_object.hpp"
 
 namespace market::http {
 namespace {

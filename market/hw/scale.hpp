@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/core/scale_settings.hpp"
+#include "market/core/codes/scale_settings.hpp"
 
 namespace market::hw {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "market/core/ascii.hpp"
+#include "market/core/text/ascii.hpp"
 
 namespace market::hw {
 namespace {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "market/app/data_dir_lock.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/launcher/readiness.hpp"
 
 namespace market::launcher {

@@ -13,7 +13,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "market/core/json_object.hpp"
+#include "market/core/text/json_object.hpp"
 
 namespace market::launcher {
 namespace {

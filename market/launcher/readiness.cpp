@@ -4,7 +4,7 @@
 
 #include <httplib.h>
 
-#include "market/core/wall_clock.hpp"
+#include "market/core/time/wall_clock.hpp"
 
 namespace market::launcher {
 

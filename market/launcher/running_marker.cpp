@@ -9,8 +9,8 @@
 
 #include "market/core/atomic_file.hpp"
 #include "market/core/crash.hpp"
-#include "market/core/utf8.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/text/utf8.hpp"
+#include "market/core/time/wall_clock.hpp"
 
 namespace market::launcher {
 namespace {

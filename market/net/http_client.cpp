@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "market/core/ascii.hpp"
+#include "market/core/text/ascii.hpp"
 
 namespace market::net {
 namespace {

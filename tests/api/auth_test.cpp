@@ -2,9 +2,9 @@
 
 #include "market/api/guards.hpp"
 #include "market/config.hpp"
-#include "market/core/jwt.hpp"
-#include "market/core/security.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/security/credentials.hpp"
+#include "market/core/security/jwt.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/service.hpp"
 #include "market/db/session.hpp"

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "market/core/codes.hpp"
+#include "market/core/codes/identity_numbers.hpp"
 #include "market/db/models/master.hpp"
 #include "tests/api/data_fixture.hpp"
 #include "tests/support/datamatrix_reader.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "market/core/security.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/security/credentials.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"

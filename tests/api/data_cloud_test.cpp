@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "market/core/jwt.hpp"
-#include "market/core/security.hpp"
+#include "market/core/security/credentials.hpp"
+#include "market/core/security/jwt.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/session.hpp"
 #include "market/services/setup/tenant.hpp"

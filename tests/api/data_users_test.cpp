@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "market/core/security.hpp"
+#include "market/core/security/credentials.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"

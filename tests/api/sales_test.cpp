@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "market/core/wall_clock.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"

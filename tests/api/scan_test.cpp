@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "market/core/codes.hpp"
+#include "market/core/codes/identity_numbers.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"

@@ -1,8 +1,8 @@
 #include "tests/api/till_fixture.hpp"
 
-#include "market/core/jwt.hpp"
-#include "market/core/security.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/security/credentials.hpp"
+#include "market/core/security/jwt.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/registry.hpp"
 #include "market/db/models/transactions.hpp"

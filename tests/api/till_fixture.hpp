@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "market/db/row.hpp"
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 #include "tests/support/api_client.hpp"
 #include "tests/support/databases.hpp"
 #include "tests/support/test_server.hpp"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "market/db/row.hpp"
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 #include "tests/api/till_fixture.hpp"
 
 namespace market::test {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "market/core/crash.hpp"
-#include "market/core/json_object.hpp"
+#include "market/core/text/json_object.hpp"
 #include "tests/api/data_fixture.hpp"
 #include "tests/support/raw_connection.hpp"
 #include "tests/support/test_server.hpp"

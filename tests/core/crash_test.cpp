@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "market/core/atomic_file.hpp"
-#include "market/core/utf8.hpp"
+#include "market/core/text/utf8.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/core/version.hpp"
-#include "market/core/wall_clock.hpp"
 
 namespace market::core {
 namespace {

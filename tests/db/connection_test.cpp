@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "market/db/postgres_connection.hpp"
+#include "market/db/postgres/connection.hpp"
 #include "market/db/session.hpp"
 #include "tests/support/databases.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "market/core/hlc.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/time/hlc.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/kv.hpp"
 #include "market/db/session.hpp"
 #include "tests/support/databases.hpp"

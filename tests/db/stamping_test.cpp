@@ -5,9 +5,9 @@
 #include <optional>
 #include <thread>
 
-#include "market/core/hlc.hpp"
-#include "market/core/time.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/time/hlc.hpp"
+#include "market/core/time/utc_text.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/kv.hpp"
 #include "market/db/local_clock.hpp"
 #include "market/db/models/registry.hpp"

@@ -7,7 +7,7 @@
 
 #include "market/core/atomic_file.hpp"
 #include "market/core/crash.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "tests/kasa/support/observation.hpp"
 #include "tests/kasa/support/processes.hpp"
 #include "tests/support/temp_dir.hpp"

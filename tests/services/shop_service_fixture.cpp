@@ -1,7 +1,7 @@
 #include "tests/services/shop_service_fixture.hpp"
 
-#include "market/core/perms.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/security/perms.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/common/default_warehouse.hpp"

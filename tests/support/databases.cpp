@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "market/config.hpp"
-#include "market/core/random.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/security/random.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/migrate.hpp"
-#include "market/db/postgres_connection.hpp"
+#include "market/db/postgres/connection.hpp"
 #include "market/db/session.hpp"
 #include "market/db/sql.hpp"
 

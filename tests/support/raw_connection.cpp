@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "market/core/ascii.hpp"
+#include "market/core/text/ascii.hpp"
 
 namespace market::test {
 namespace {

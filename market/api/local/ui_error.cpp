@@ -2,7 +2,7 @@
 
 #include "market/api/guards.hpp"
 #include "market/core/crash.hpp"
-#include "market/core/utf8.hpp"
+#include "market/core/text/utf8.hpp"
 
 namespace market::api::local {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "market/api/guards.hpp"
 #include "market/api/required_query.hpp"
-#include "market/core/datamatrix.hpp"
+#include "market/core/codes/datamatrix.hpp"
 #include "market/services/master/new_barcode.hpp"
 
 namespace market::api::master {

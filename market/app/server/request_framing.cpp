@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "market/core/ascii.hpp"
+#include "market/core/text/ascii.hpp"
 
 namespace market::app {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 
 // The synchronised master-data tables: shops, users, stock locations, product groups,
 // products, customer and supplier accounts, cash and bank accounts, expense headings,

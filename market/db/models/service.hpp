@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 
 // The service tables, never exchanged by sync and never stamped: tenants, the cloud's
 // records of paired computers and of the work sent to them, operator settings, password

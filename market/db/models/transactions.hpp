@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 
 // The synchronised transaction tables: documents and their lines, the movement tables whose
 // sums are stock and balances (`stock_moves`, `ledger`, `cash_moves`), cheques and notes,

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "market/core/errors.hpp"
-#include "market/core/utf8.hpp"
+#include "market/core/text/utf8.hpp"
 
 namespace market::services {
 namespace {

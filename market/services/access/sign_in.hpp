@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/core/failure_counter.hpp"
+#include "market/core/security/failure_counter.hpp"
 #include "market/db/row.hpp"
 #include "market/db/session.hpp"
 

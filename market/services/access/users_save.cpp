@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "market/core/ascii.hpp"
 #include "market/core/errors.hpp"
-#include "market/core/perms.hpp"
-#include "market/core/security.hpp"
-#include "market/core/utf8.hpp"
+#include "market/core/security/credentials.hpp"
+#include "market/core/security/perms.hpp"
+#include "market/core/text/ascii.hpp"
+#include "market/core/text/utf8.hpp"
 #include "market/db/models/master.hpp"
 #include "market/services/access/password_rules.hpp"
 #include "market/services/master/branch_limit.hpp"

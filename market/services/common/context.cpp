@@ -3,8 +3,8 @@
 #include <map>
 
 #include "market/core/errors.hpp"
-#include "market/core/perms.hpp"
-#include "market/core/utf8.hpp"
+#include "market/core/security/perms.hpp"
+#include "market/core/text/utf8.hpp"
 #include "market/db/models/registry.hpp"
 #include "market/db/models/transactions.hpp"
 

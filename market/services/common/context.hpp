@@ -11,8 +11,8 @@
 
 #include "market/db/query.hpp"
 #include "market/db/row.hpp"
+#include "market/db/schema/table.hpp"
 #include "market/db/session.hpp"
-#include "market/db/table.hpp"
 
 namespace market::services {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "market/core/local_time.hpp"
+#include "market/core/time/local_time.hpp"
 #include "market/db/kv.hpp"
 
 namespace market::services {

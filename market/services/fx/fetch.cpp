@@ -7,8 +7,8 @@
 #include <pugixml.hpp>
 
 #include "market/config.hpp"
-#include "market/core/ascii.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/text/ascii.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/log.hpp"
 #include "market/net/http_client.hpp"
 #include "market/services/fx/rates.hpp"

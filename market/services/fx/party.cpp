@@ -4,7 +4,7 @@
 
 #include "market/core/decimal.hpp"
 #include "market/core/errors.hpp"
-#include "market/core/local_time.hpp"
+#include "market/core/time/local_time.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/sql.hpp"

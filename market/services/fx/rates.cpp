@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "market/core/errors.hpp"
-#include "market/core/json_numbers.hpp"
-#include "market/core/local_time.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/text/json_numbers.hpp"
+#include "market/core/time/local_time.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/kv.hpp"
 #include "market/services/fx/fetch.hpp"
 

@@ -1,7 +1,7 @@
 #include "market/services/master/checks.hpp"
 
-#include "market/core/ascii.hpp"
 #include "market/core/errors.hpp"
+#include "market/core/text/ascii.hpp"
 #include "market/db/models/master.hpp"
 #include "market/services/access/password_rules.hpp"
 #include "market/services/master/values.hpp"

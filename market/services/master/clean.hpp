@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 #include "market/db/value.hpp"
 
 namespace market::services {

@@ -1,6 +1,6 @@
 #include "market/services/master/new_barcode.hpp"
 
-#include "market/core/codes.hpp"
+#include "market/core/codes/identity_numbers.hpp"
 #include "market/db/models/master.hpp"
 
 namespace market::services {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "market/core/errors.hpp"
-#include "market/core/local_time.hpp"
+#include "market/core/time/local_time.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/master/branch_limit.hpp"
 #include "market/services/master/checks.hpp"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 
 namespace market::services {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/db/table.hpp"
+#include "market/db/schema/table.hpp"
 #include "market/db/value.hpp"
 
 // Values sent by the interface, turned into what a column stores. A value that cannot be the

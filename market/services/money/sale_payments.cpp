@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "market/core/errors.hpp"
-#include "market/core/local_time.hpp"
 #include "market/core/money.hpp"
-#include "market/core/utf8.hpp"
+#include "market/core/text/utf8.hpp"
+#include "market/core/time/local_time.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/common/default_warehouse.hpp"

@@ -9,7 +9,7 @@
 
 #include "market/core/decimal.hpp"
 #include "market/core/errors.hpp"
-#include "market/core/json_numbers.hpp"
+#include "market/core/text/json_numbers.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/sql.hpp"
 #include "market/services/pricing/price_history.hpp"

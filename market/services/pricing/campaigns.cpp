@@ -4,9 +4,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "market/core/json_numbers.hpp"
-#include "market/core/local_time.hpp"
 #include "market/core/money.hpp"
+#include "market/core/text/json_numbers.hpp"
+#include "market/core/time/local_time.hpp"
 #include "market/db/models/master.hpp"
 #include "market/services/trade/basket_amounts.hpp"
 #include "market/services/trade/sale_input.hpp"

@@ -1,6 +1,6 @@
 #include "market/services/pricing/price_history.hpp"
 
-#include "market/core/utf8.hpp"
+#include "market/core/text/utf8.hpp"
 #include "market/db/models/master.hpp"
 
 namespace market::services {

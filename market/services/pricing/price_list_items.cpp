@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "market/core/json_numbers.hpp"
+#include "market/core/text/json_numbers.hpp"
 #include "market/db/models/master.hpp"
 #include "market/services/pricing/prices.hpp"
 

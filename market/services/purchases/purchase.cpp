@@ -1,8 +1,8 @@
 #include "market/services/purchases/purchase.hpp"
 
 #include "market/core/errors.hpp"
-#include "market/core/local_time.hpp"
 #include "market/core/money.hpp"
+#include "market/core/time/local_time.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/common/default_warehouse.hpp"

@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "market/core/ascii.hpp"
+#include "market/core/codes/scale_settings.hpp"
 #include "market/core/decimal.hpp"
 #include "market/core/errors.hpp"
-#include "market/core/local_time.hpp"
 #include "market/core/money.hpp"
-#include "market/core/scale_settings.hpp"
+#include "market/core/text/ascii.hpp"
+#include "market/core/time/local_time.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/trade/basket_amounts.hpp"

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "market/core/errors.hpp"
-#include "market/core/local_time.hpp"
 #include "market/core/money.hpp"
+#include "market/core/time/local_time.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/common/default_warehouse.hpp"
 #include "market/services/common/doc_numbers.hpp"

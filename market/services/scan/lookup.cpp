@@ -4,8 +4,8 @@
 #include <numeric>
 #include <string>
 
-#include "market/core/gs1.hpp"
-#include "market/core/scale_label.hpp"
+#include "market/core/codes/gs1.hpp"
+#include "market/core/codes/scale_label.hpp"
 #include "market/db/models/master.hpp"
 #include "market/services/common/default_warehouse.hpp"
 #include "market/services/common/lots_json.hpp"

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/core/scale_label.hpp"
+#include "market/core/codes/scale_label.hpp"
 #include "market/db/row.hpp"
 #include "market/services/common/context.hpp"
 

@@ -1,8 +1,8 @@
 #include "market/services/setup/tenant.hpp"
 
-#include "market/core/ascii.hpp"
 #include "market/core/errors.hpp"
-#include "market/core/security.hpp"
+#include "market/core/security/credentials.hpp"
+#include "market/core/text/ascii.hpp"
 #include "market/db/kv.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/service.hpp"

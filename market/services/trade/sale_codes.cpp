@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "market/core/codes/gs1.hpp"
+#include "market/core/codes/scale_label.hpp"
 #include "market/core/errors.hpp"
-#include "market/core/gs1.hpp"
-#include "market/core/local_time.hpp"
-#include "market/core/scale_label.hpp"
-#include "market/core/utf8.hpp"
+#include "market/core/text/utf8.hpp"
+#include "market/core/time/local_time.hpp"
 #include "market/services/trade/sale_input.hpp"
 
 namespace market::services {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "market/core/scale_settings.hpp"
+#include "market/core/codes/scale_settings.hpp"
 #include "market/db/row.hpp"
 
 namespace market::services {

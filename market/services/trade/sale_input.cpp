@@ -4,10 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "market/core/ascii.hpp"
 #include "market/core/errors.hpp"
-#include "market/core/json_numbers.hpp"
 #include "market/core/money.hpp"
+#include "market/core/text/ascii.hpp"
+#include "market/core/text/json_numbers.hpp"
 
 namespace market::services {
 namespace {

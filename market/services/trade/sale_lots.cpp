@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "market/core/errors.hpp"
-#include "market/core/local_time.hpp"
+#include "market/core/time/local_time.hpp"
 
 namespace market::services {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/core/scale_settings.hpp"
+#include "market/core/codes/scale_settings.hpp"
 #include "market/services/common/context.hpp"
 
 namespace market::services {

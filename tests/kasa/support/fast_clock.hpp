@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "market/core/wall_clock.hpp"
+#include "market/core/time/wall_clock.hpp"
 
 namespace market::test {
 

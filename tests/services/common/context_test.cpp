@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "market/core/errors.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/kv.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "market/core/codes.hpp"
+#include "market/core/codes/identity_numbers.hpp"
 #include "market/db/models/master.hpp"
 #include "tests/support/databases.hpp"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "market/core/errors.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/pricing/bulk_price.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "market/core/errors.hpp"
-#include "market/core/wall_clock.hpp"
+#include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 
 namespace market::services {
