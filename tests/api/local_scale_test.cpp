@@ -9,7 +9,7 @@
 #include "market/db/models/master.hpp"
 #include "market/db/session.hpp"
 #include "market/hw/serial_port.hpp"
-#include "tests/api/data_fixture.hpp"
+#include "tests/api/master/data_fixture.hpp"
 #include "tests/support/pseudo_terminal.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -8,7 +8,7 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
-#include "tests/api/data_fixture.hpp"
+#include "tests/api/master/data_fixture.hpp"
 
 namespace market::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "market/core/crash.hpp"
 #include "market/core/text/json_object.hpp"
-#include "tests/api/data_fixture.hpp"
+#include "tests/api/master/data_fixture.hpp"
 #include "tests/support/raw_connection.hpp"
 #include "tests/support/test_server.hpp"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "market/log.hpp"
-#include "tests/api/data_fixture.hpp"
+#include "tests/api/master/data_fixture.hpp"
 
 namespace market::app {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "market/core/codes/identity_numbers.hpp"
 #include "market/db/models/master.hpp"
-#include "tests/api/data_fixture.hpp"
+#include "tests/api/master/data_fixture.hpp"
 #include "tests/support/datamatrix_reader.hpp"
 #include "tests/support/test_server.hpp"
 

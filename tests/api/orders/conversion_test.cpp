@@ -5,7 +5,7 @@
 
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
-#include "tests/api/orders_fixture.hpp"
+#include "tests/api/orders/orders_fixture.hpp"
 
 namespace market::api {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/api/undo_fixture.hpp"
+#include "tests/api/documents/undo_fixture.hpp"
 
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"

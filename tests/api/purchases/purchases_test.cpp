@@ -3,7 +3,7 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
-#include "tests/api/till_fixture.hpp"
+#include "tests/api/trade/till_fixture.hpp"
 
 namespace market::api {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/api/orders_fixture.hpp"
+#include "tests/api/orders/orders_fixture.hpp"
 
 #include "market/db/models/transactions.hpp"
 

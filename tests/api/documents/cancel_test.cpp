@@ -6,7 +6,7 @@
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
 #include "market/services/common/movement_sums.hpp"
-#include "tests/api/undo_fixture.hpp"
+#include "tests/api/documents/undo_fixture.hpp"
 
 namespace market::api {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "market/db/row.hpp"
 #include "market/db/schema/table.hpp"
-#include "tests/api/till_fixture.hpp"
+#include "tests/api/trade/till_fixture.hpp"
 
 namespace market::test {
 

@@ -5,7 +5,7 @@
 #include "market/db/models/service.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
-#include "tests/api/data_fixture.hpp"
+#include "tests/api/master/data_fixture.hpp"
 
 namespace market::test {
 namespace {

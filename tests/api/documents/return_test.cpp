@@ -5,7 +5,7 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
-#include "tests/api/undo_fixture.hpp"
+#include "tests/api/documents/undo_fixture.hpp"
 
 namespace market::api {
 namespace {

@@ -7,7 +7,7 @@
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
 #include "market/services/setup/tenant.hpp"
-#include "tests/api/till_fixture.hpp"
+#include "tests/api/trade/till_fixture.hpp"
 #include "tests/kasa/support/log_capture.hpp"
 
 namespace market::api {

@@ -1,4 +1,4 @@
-#include "tests/api/data_fixture.hpp"
+#include "tests/api/master/data_fixture.hpp"
 
 #include "tests/support/rows.hpp"
 

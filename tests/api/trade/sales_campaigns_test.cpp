@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "market/db/models/master.hpp"
-#include "tests/api/till_fixture.hpp"
+#include "tests/api/trade/till_fixture.hpp"
 
 namespace market::api {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/api/till_fixture.hpp"
+#include "tests/api/trade/till_fixture.hpp"
 
 #include "market/core/security/credentials.hpp"
 #include "market/core/security/jwt.hpp"
