@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/signed_in_shop.hpp"
+#include "bench/timing.hpp"
 #include "market/config.hpp"
 #include "market/db/migrate.hpp"
 #include "market/db/models/master.hpp"
@@ -20,6 +21,9 @@
 #include "market/db/session.hpp"
 
 namespace {
+
+using market::bench::micros_of;
+using market::bench::percentile;
 
 namespace models = market::db::models;
 using Clock = std::chrono::steady_clock;
@@ -88,17 +92,6 @@ struct DocumentShop : market::bench::SignedInShop {
 DocumentShop& shop() {
   static DocumentShop* instance = new DocumentShop();
   return *instance;
-}
-
-double micros_of(const std::function<void()>& once) {
-  const auto begin = Clock::now();
-  once();
-  return std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
-}
-
-double percentile(std::vector<double> micros, double p) {
-  std::sort(micros.begin(), micros.end());
-  return micros[static_cast<std::size_t>(p * (micros.size() - 1))];
 }
 
 // The list's query written by hand on a read-only connection: every column of every row read.

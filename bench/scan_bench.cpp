@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/signed_in_shop.hpp"
+#include "bench/timing.hpp"
 #include "market/config.hpp"
 #include "market/db/migrate.hpp"
 #include "market/db/models/master.hpp"
@@ -21,6 +22,9 @@
 #include "market/db/session.hpp"
 
 namespace {
+
+using market::bench::micros_of;
+using market::bench::percentile;
 
 namespace models = market::db::models;
 using Clock = std::chrono::steady_clock;
@@ -78,17 +82,6 @@ struct FilledShop : market::bench::SignedInShop {
 FilledShop& shop() {
   static FilledShop* instance = new FilledShop();
   return *instance;
-}
-
-double micros_of(const std::function<void()>& once) {
-  const auto begin = Clock::now();
-  once();
-  return std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
-}
-
-double percentile(std::vector<double> micros, double p) {
-  std::sort(micros.begin(), micros.end());
-  return micros[static_cast<std::size_t>(p * (micros.size() - 1))];
 }
 
 // The empty request's server: cpp-httplib answering "" to GET /.
