@@ -191,6 +191,32 @@ TEST_P(OrderFlow, OpenQuantitiesCountOnlyTheOpenRestsOfOpenOrders) {
                                  {"incoming", {{tohum->id(), 20000}}}}));
 }
 
+TEST_P(OrderFlow, AnOrderDeliveredByACancelledSaleIsOpenAgainWithItsReservedQuantity) {
+  const json quote = saved("teklif", 10);
+  const test::ApiReply converted = to_order(quote["id"]);
+  ASSERT_EQ(converted.status, 200) << converted.body;
+  EXPECT_EQ(to_order(quote["id"]).status, 400);
+  const std::string order = converted.body["id"];
+  const test::ApiReply sale =
+      sell({{"lines", {{{"product_id", gubre->id()}, {"qty", 4}}}}, {"order_id", order}});
+  ASSERT_EQ(sale.status, 200) << sale.body;
+  EXPECT_EQ(detail(order).body["status"], "kismi");
+  EXPECT_EQ(open_orders()["reserved"], json({{gubre->id(), 6000}}));
+
+  const std::string sale_id = sale.body["id"];
+  const test::ApiReply cancelled =
+      api->post("/api/docs/" + sale_id + "/cancel", {{"reason", "yanlış fiş"}}, owner);
+  ASSERT_EQ(cancelled.status, 200) << cancelled.body;
+  const json now = detail(order).body;
+  EXPECT_EQ(now["status"], "acik");
+  EXPECT_EQ(now["lines"][0]["delivered"], 0);
+  // The quote it came from stays related; the cancelled sale does not.
+  ASSERT_EQ(now["related"].size(), 1u);
+  EXPECT_EQ(now["related"][0]["id"], quote["id"]);
+  EXPECT_EQ(open_orders()["reserved"], json({{gubre->id(), 10000}}));
+  EXPECT_EQ(customer_orders(), 1);
+}
+
 }  // namespace
 
 MARKET_BOTH_DATABASES(OrderFlow);
