@@ -242,6 +242,12 @@ TEST_P(StockTransfers, AQuantityBeyondTheFirstLotIsSpreadOverTheUnexpiredLotsByE
     EXPECT_EQ(moved[i]["note"], "Ana depo → Arka depo");
     EXPECT_EQ(moved[i]["branch_id"], branch);
   }
+  db::Session session = db::SessionLocal();
+  const auto audit = session.query(models::audit_log()).where("action", "transfer").all();
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0]->text("entity"), "warehouses");
+  EXPECT_EQ(audit[0]->text("entity_id"), warehouse);
+  EXPECT_EQ(audit[0]->text("detail"), "Ana depo → Arka depo");
 }
 
 TEST_P(StockTransfers, ANamedExpiredLotMovesWithItsExpiry) {
