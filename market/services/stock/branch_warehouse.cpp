@@ -1,0 +1,16 @@
+#include "market/services/stock/branch_warehouse.hpp"
+
+#include "market/core/errors.hpp"
+#include "market/db/models/master.hpp"
+
+namespace market::services {
+
+db::RowPtr branch_warehouse(Ctx& ctx, const std::string& warehouse_id, std::string_view what) {
+  db::RowPtr warehouse = ctx.get(db::models::warehouses(), warehouse_id, what);
+  const bool foreign = ctx.branch_id && !warehouse->is_null("branch_id") &&
+                       warehouse->text("branch_id") != *ctx.branch_id;
+  if (foreign) throw core::BizError(std::string(what) + " bulunamadı", "bulunamadi", 404);
+  return warehouse;
+}
+
+}  // namespace market::services
