@@ -152,7 +152,7 @@ TEST_P(StockCounts, TwoAppliesAtOnceBookTheDifferencesOnce) {
   const std::string cid = start()["id"];
   ASSERT_EQ(save(cid, {{"lines", {line(seed->id(), "", 12)}}}, owner).status, 200);
 
-  constexpr int RACERS = 4;
+  constexpr int RACERS = 8;
   std::vector<int> statuses(RACERS);
   std::vector<std::thread> racers;
   for (int i = 0; i < RACERS; ++i) {
