@@ -5,12 +5,14 @@
 
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
+#include "market/db/sql.hpp"
 #include "market/services/stock/branch_warehouse.hpp"
 #include "market/services/stock/count_lots.hpp"
 
 namespace market::services {
 namespace {
 
+using db::quote_ident;
 using nlohmann::json;
 
 std::int64_t sum_of(const std::vector<Lot>& lots) {
@@ -28,18 +30,30 @@ std::vector<Lot> records_of(const std::vector<Lot>& lots, const std::string& lot
   return out;
 }
 
-std::map<std::string, db::RowPtr> products_of(Ctx& ctx, const std::vector<CountRow>& rows) {
-  std::vector<db::Value> ids;
-  for (const CountRow& row : rows) ids.emplace_back(row.product_id);
-  std::map<std::string, db::RowPtr> out;
+struct Naming {
+  std::string name;
+  std::string unit;
+};
+
+// Name and unit of the rows' products, in the organisation, deleted ones included.
+std::map<std::string, Naming> names_of(Ctx& ctx, const std::vector<CountRow>& rows) {
+  std::map<std::string, Naming> out;
   constexpr std::size_t PER_QUERY = 500;
-  for (std::size_t at = 0; at < ids.size(); at += PER_QUERY) {
-    const std::vector<db::Value> part(
-        ids.begin() + static_cast<std::ptrdiff_t>(at),
-        ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), at + PER_QUERY)));
-    for (const db::RowPtr& product :
-         ctx.q(db::models::products(), false, true).where_in("id", part).all()) {
-      out[product->id()] = product;
+  for (std::size_t at = 0; at < rows.size(); at += PER_QUERY) {
+    // By primary key alone: with the organisation in the condition SQLite walks the
+    // organisation's index over every product instead.
+    std::string sql = "SELECT " + quote_ident("id") + ", " + quote_ident("name") + ", " +
+                      quote_ident("unit") + ", " + quote_ident("org_id") + " FROM " +
+                      quote_ident(db::models::products().name()) + " WHERE " + quote_ident("id") +
+                      " IN (";
+    db::Params params;
+    for (std::size_t i = at; i < std::min(rows.size(), at + PER_QUERY); ++i) {
+      sql += i == at ? "?" : ", ?";
+      params.push_back(db::Value(rows[i].product_id));
+    }
+    for (const auto& row : ctx.db.select(sql + ")", params).rows) {
+      const auto text = [&](std::size_t i) { return row[i].is_null() ? "" : row[i].as_text(); };
+      if (text(3) == ctx.org_id) out[row[0].as_text()] = {text(1), text(2)};
     }
   }
   return out;
@@ -72,7 +86,7 @@ std::vector<CountRow> count_rows(Ctx& ctx, const db::Row& count) {
 
 json count_detail_of(Ctx& ctx, const db::Row& count) {
   const std::vector<CountRow> rows = count_rows(ctx, count);
-  const std::map<std::string, db::RowPtr> products = products_of(ctx, rows);
+  const std::map<std::string, Naming> products = names_of(ctx, rows);
   json out = to_dict(count);
   json list = json::array();
   for (const CountRow& row : rows) {
@@ -81,8 +95,8 @@ json count_detail_of(Ctx& ctx, const db::Row& count) {
     list.push_back({{"product_id", row.product_id},
                     {"lot", row.lot},
                     {"counted", row.counted},
-                    {"name", known ? product->second->text("name") : "?"},
-                    {"unit", known ? product->second->text("unit") : ""},
+                    {"name", known ? product->second.name : "?"},
+                    {"unit", known ? product->second.unit : ""},
                     {"expected", row.expected},
                     {"diff", row.counted - row.expected}});
   }
