@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlite_statement.hpp"
 #include "bench/storage_fixture.hpp"
 #include "market/core/security/uid.hpp"
 #include "market/core/time/hlc.hpp"
@@ -106,47 +107,6 @@ void BM_cancel_20_line_sale_operation(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_cancel_20_line_sale_operation)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void ok(int rc, sqlite3* db) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    throw std::runtime_error(sqlite3_errmsg(db));
-  }
-}
-
-// One prepared statement, reset before every use.
-class Statement {
- public:
-  Statement(sqlite3* db, const std::string& sql) : db_(db) {
-    ok(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr), db);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& bind(std::initializer_list<std::string> texts) {
-    sqlite3_reset(stmt_);
-    int at = 1;
-    for (const std::string& text : texts) {
-      sqlite3_bind_text(stmt_, at++, text.c_str(), -1, SQLITE_TRANSIENT);
-    }
-    return *this;
-  }
-  // Runs to the end, collecting the first column of every row.
-  std::vector<std::string> run() {
-    std::vector<std::string> out;
-    int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt_, 0);
-      out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
-    ok(rc, db_);
-    return out;
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
 
 void BM_cancel_20_line_sale_handwritten(benchmark::State& state) {
   db::Database& database = *sqlite_database(false);

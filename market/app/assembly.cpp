@@ -14,6 +14,7 @@
 #include "market/api/purchases/routes.hpp"
 #include "market/api/regulatory/queue.hpp"
 #include "market/api/scan/lookup.hpp"
+#include "market/api/stock/counts.hpp"
 #include "market/api/stock/operations.hpp"
 #include "market/api/system.hpp"
 #include "market/api/trade/sales.hpp"
@@ -54,6 +55,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::trade::add_sale_routes(router);
   api::orders::add_routes(router);
   api::stock::add_operation_routes(router);
+  api::stock::add_count_routes(router);
   api::purchases::add_routes(router);
   api::documents::add_list_routes(router);
   api::documents::add_undo_routes(router);

@@ -91,7 +91,7 @@ TEST_P(EmptyDatabaseTest, TwoProcessesStartingAtOnceBothSucceed) {
   // Two Database objects stand for two server processes on one database.
   Database other(scratch().url(), false);
   std::exception_ptr failure;
-  std::thread second([&] {
+  std::jthread second([&] {
     try {
       init_db(other);
     } catch (...) {

@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "market/db/error.hpp"
 #include "market/db/sqlite/wal_checkpointer.hpp"
 #include "market/db/sqlite/wal_gather.hpp"
@@ -34,6 +37,20 @@ Value column_value(sqlite3_stmt* stmt, int i) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
     }
+  }
+}
+
+// Turning a new file's journal into a write-ahead log needs an exclusive lock, and SQLite
+// answers at once with SQLITE_BUSY, without its busy handler, when another connection holds
+// a shared one (waiting could deadlock): two processes opening a new file together retry
+// here for as long as the busy time-out would have waited.
+int enter_wal_mode(sqlite3* db) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(BUSY_TIMEOUT_MS);
+  while (true) {
+    const int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return rc;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
 
@@ -69,7 +86,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file,
   }
   try {
     sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
-    exec("PRAGMA journal_mode=WAL");
+    if (enter_wal_mode(db_) != SQLITE_OK) fail("cannot use a write-ahead log");
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     exec("PRAGMA busy_timeout=30000");
