@@ -33,6 +33,14 @@ std::optional<std::string> BodyReader::text(const json& object, const char* key,
   return std::nullopt;
 }
 
+std::string BodyReader::required_text(const json& object, const char* key, json loc) {
+  if (field(object, key).is_null()) {
+    problem(at(std::move(loc), key), "Alan zorunlu", "value_error.missing");
+    return "";
+  }
+  return text(object, key, std::move(loc)).value_or("");
+}
+
 std::optional<std::int64_t> BodyReader::integer(const json& object, const char* key, json loc) {
   const json& v = field(object, key);
   if (v.is_null()) return std::nullopt;

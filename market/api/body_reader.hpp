@@ -23,6 +23,9 @@ class BodyReader {
   // A text under `key` of `object`; `loc` is the place of `object` in the body.
   std::optional<std::string> text(const nlohmann::json& object, const char* key,
                                   nlohmann::json loc);
+  // A text the request cannot do without: absent (or null) is a problem of its own, a value of
+  // another kind the one `text` records; "" in both cases.
+  std::string required_text(const nlohmann::json& object, const char* key, nlohmann::json loc);
   // A whole number given as a JSON integer or an integer text.
   std::optional<std::int64_t> integer(const nlohmann::json& object, const char* key,
                                       nlohmann::json loc);

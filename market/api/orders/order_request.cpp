@@ -7,15 +7,6 @@ namespace {
 
 using nlohmann::json;
 
-// The text under `key` of the body, which the request cannot do without.
-std::string required_text(BodyReader& r, const json& body, const char* key) {
-  const auto value = r.text(body, key, json::array());
-  if (!value && BodyReader::field(body, key).is_null()) {
-    r.problem({key}, "Alan zorunlu", "value_error.missing");
-  }
-  return value.value_or("");
-}
-
 std::vector<services::OrderLine> read_lines(BodyReader& r, const json& body) {
   std::vector<services::OrderLine> out;
   const json& lines = r.list(body, "lines", json::array());
@@ -35,7 +26,7 @@ services::OrderRequest read_order_request(const json& body) {
   BodyReader r;
   services::OrderRequest out;
   const json none = json::array();
-  out.doc_type = required_text(r, body, "doc_type");
+  out.doc_type = r.required_text(body, "doc_type", none);
   out.id = r.text(body, "id", none);
   out.party_id = r.text(body, "party_id", none);
   out.party_name = r.text(body, "party_name", none);
@@ -49,7 +40,7 @@ services::OrderRequest read_order_request(const json& body) {
 
 std::string read_status(const json& body) {
   BodyReader r;
-  std::string status = required_text(r, body, "status");
+  std::string status = r.required_text(body, "status", json::array());
   r.finish();
   return status;
 }

@@ -12,9 +12,7 @@ services::PurchaseLine read_line(BodyReader& r, const json& line, std::size_t in
   const json loc = {"lines", index};
   services::PurchaseLine out;
   if (!r.is_object(line, loc)) return out;
-  const auto product = r.text(line, "product_id", loc);
-  if (!product) r.problem({"lines", index, "product_id"}, "Alan zorunlu", "value_error.missing");
-  out.product_id = product.value_or("");
+  out.product_id = r.required_text(line, "product_id", loc);
   out.qty = r.scalar(line, "qty", loc);
   out.price = r.optional_scalar(line, "price", loc);
   out.fx_price = r.optional_scalar(line, "fx_price", loc);

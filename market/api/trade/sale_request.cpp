@@ -11,9 +11,7 @@ services::SaleLine read_line(BodyReader& r, const json& line, std::size_t index)
   const json loc = {"lines", index};
   services::SaleLine out;
   if (!r.is_object(line, loc)) return out;
-  const auto product = r.text(line, "product_id", loc);
-  if (!product) r.problem({"lines", index, "product_id"}, "Alan zorunlu", "value_error.missing");
-  out.product_id = product.value_or("");
+  out.product_id = r.required_text(line, "product_id", loc);
   out.qty = r.scalar(line, "qty", loc);
   out.price = r.optional_scalar(line, "price", loc);
   out.discount_pct = r.number(line, "discount_pct", loc);
