@@ -35,6 +35,8 @@ class ApiRequest {
   // core::ValidationError (422) when the body is not a JSON object or nests deeper than
   // core::MAX_JSON_DEPTH (refused as it is read, before anything deeper is built).
   const nlohmann::json& body() const;
+  // The body exactly as it was received.
+  std::string_view body_text() const { return body_text_; }
 
   // Query parameters: absent ones give std::nullopt or the fallback. A present value that does
   // not read as the declared type throws core::ValidationError (422).

@@ -1,6 +1,7 @@
 #include "market/api/documents/undo.hpp"
 
 #include "market/api/guards.hpp"
+#include "market/api/retried_requests.hpp"
 #include "market/core/errors.hpp"
 #include "market/services/common/after_write.hpp"
 #include "market/services/returns/cancel_doc.hpp"
@@ -87,10 +88,10 @@ http::Reply cancel_document(http::GuardedRequest& g) {
 }  // namespace
 
 void add_undo_routes(http::Router& router) {
-  router.add({"POST", "/api/docs/{doc_id}/return", get_ctx_writing(), return_document,
+  router.add({"POST", "/api/docs/{doc_id}/return", get_ctx_writing(), once_per_key(return_document),
               "Satış veya alış iadesi"});
-  router.add(
-      {"POST", "/api/docs/{doc_id}/cancel", get_ctx_writing(), cancel_document, "Belge iptali"});
+  router.add({"POST", "/api/docs/{doc_id}/cancel", get_ctx_writing(), once_per_key(cancel_document),
+              "Belge iptali"});
 }
 
 }  // namespace market::api::documents

@@ -1,6 +1,7 @@
 #include "market/api/fx/routes.hpp"
 
 #include "market/api/guards.hpp"
+#include "market/api/retried_requests.hpp"
 #include "market/services/fx/party.hpp"
 #include "market/services/fx/prices.hpp"
 #include "market/services/fx/rates.hpp"
@@ -49,7 +50,7 @@ void add_routes(http::Router& router) {
               "Dövizli ürünlerin fiyatlarını kurla güncelleme"});
   router.add({"GET", "/api/parties/{pid}/fx", get_ctx(), party_fx,
               "Dövizli carinin iki para birimindeki bakiyesi"});
-  router.add({"POST", "/api/parties/{pid}/fx-diff", get_ctx(), fx_diff,
+  router.add({"POST", "/api/parties/{pid}/fx-diff", get_ctx(), once_per_key(fx_diff),
               "Dövizli cariye kur farkı kaydetme"});
 }
 

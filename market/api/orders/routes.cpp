@@ -2,6 +2,7 @@
 
 #include "market/api/guards.hpp"
 #include "market/api/orders/order_request.hpp"
+#include "market/api/retried_requests.hpp"
 #include "market/services/common/after_write.hpp"
 #include "market/services/common/movement_sums.hpp"
 #include "market/services/orders/detail.hpp"
@@ -61,10 +62,11 @@ http::Reply open_orders(http::GuardedRequest& g) {
 void add_routes(http::Router& router) {
   router.add({"GET", "/api/orders", get_ctx(), list, "Teklif / sipariş listesi"});
   router.add({"GET", "/api/orders/{doc_id}", get_ctx(), detail, "Teklif / sipariş ayrıntısı"});
-  router.add({"POST", "/api/orders", get_ctx_writing(), save, "Teklif / sipariş kaydetme"});
-  router.add({"POST", "/api/orders/{doc_id}/status", get_ctx_writing(), status,
+  router.add(
+      {"POST", "/api/orders", get_ctx_writing(), once_per_key(save), "Teklif / sipariş kaydetme"});
+  router.add({"POST", "/api/orders/{doc_id}/status", get_ctx_writing(), once_per_key(status),
               "Teklif / sipariş durumu"});
-  router.add({"POST", "/api/orders/{doc_id}/to-order", get_ctx_writing(), to_order,
+  router.add({"POST", "/api/orders/{doc_id}/to-order", get_ctx_writing(), once_per_key(to_order),
               "Teklifi siparişe çevirme"});
   router.add(
       {"GET", "/api/stock/open-orders", get_ctx(), open_orders, "Açık siparişlerdeki miktarlar"});

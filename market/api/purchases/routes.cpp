@@ -2,6 +2,7 @@
 
 #include "market/api/guards.hpp"
 #include "market/api/purchases/purchase_request.hpp"
+#include "market/api/retried_requests.hpp"
 #include "market/services/common/after_write.hpp"
 #include "market/services/purchases/purchase.hpp"
 
@@ -18,7 +19,8 @@ http::Reply receive(http::GuardedRequest& g) {
 }  // namespace
 
 void add_routes(http::Router& router) {
-  router.add({"POST", "/api/purchases", get_ctx_writing(), receive, "Alış (mal kabul) kaydetme"});
+  router.add({"POST", "/api/purchases", get_ctx_writing(), once_per_key(receive),
+              "Alış (mal kabul) kaydetme"});
 }
 
 }  // namespace market::api::purchases

@@ -2,6 +2,7 @@
 
 #include "market/api/body_reader.hpp"
 #include "market/api/guards.hpp"
+#include "market/api/retried_requests.hpp"
 #include "market/services/common/after_write.hpp"
 #include "market/services/stock/count_apply.hpp"
 #include "market/services/stock/count_read.hpp"
@@ -68,11 +69,12 @@ http::Reply apply(http::GuardedRequest& g) {
 
 void add_count_routes(http::Router& router) {
   router.add({"GET", "/api/stock/counts", get_ctx(), list, "Stok sayımları"});
-  router.add({"POST", "/api/stock/counts", get_ctx_writing(), start, "Stok sayımı başlatma"});
+  router.add({"POST", "/api/stock/counts", get_ctx_writing(), once_per_key(start),
+              "Stok sayımı başlatma"});
   router.add({"GET", "/api/stock/counts/{cid}", get_ctx(), detail, "Stok sayımı ayrıntısı"});
   router.add(
       {"POST", "/api/stock/counts/{cid}", get_ctx_writing(), save, "Stok sayımını kaydetme"});
-  router.add({"POST", "/api/stock/counts/{cid}/apply", get_ctx_writing(), apply,
+  router.add({"POST", "/api/stock/counts/{cid}/apply", get_ctx_writing(), once_per_key(apply),
               "Stok sayımını uygulama"});
 }
 

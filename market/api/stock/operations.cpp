@@ -1,6 +1,7 @@
 #include "market/api/stock/operations.hpp"
 
 #include "market/api/guards.hpp"
+#include "market/api/retried_requests.hpp"
 #include "market/api/stock/operation_requests.hpp"
 #include "market/services/common/after_write.hpp"
 #include "market/services/stock/adjust.hpp"
@@ -39,10 +40,10 @@ http::Reply transfer(http::GuardedRequest& g) {
 
 void add_operation_routes(http::Router& router) {
   router.add({"GET", "/api/stock/moves", get_ctx(), moves, "Stok hareketleri"});
-  router.add({"POST", "/api/stock/adjust", get_ctx_writing(), adjust,
+  router.add({"POST", "/api/stock/adjust", get_ctx_writing(), once_per_key(adjust),
               "Stok hareketi (açılış, düzeltme, fire, imha)"});
-  router.add(
-      {"POST", "/api/stock/transfer", get_ctx_writing(), transfer, "Depolar arası transfer"});
+  router.add({"POST", "/api/stock/transfer", get_ctx_writing(), once_per_key(transfer),
+              "Depolar arası transfer"});
 }
 
 }  // namespace market::api::stock

@@ -1,6 +1,7 @@
 #include "market/api/trade/sales.hpp"
 
 #include "market/api/guards.hpp"
+#include "market/api/retried_requests.hpp"
 #include "market/api/trade/sale_request.hpp"
 #include "market/services/common/after_write.hpp"
 #include "market/services/trade/checkout.hpp"
@@ -18,7 +19,7 @@ http::Reply sale(http::GuardedRequest& g) {
 }  // namespace
 
 void add_sale_routes(http::Router& router) {
-  router.add({"POST", "/api/sales", get_ctx_writing(), sale, "Satış (fiş) kaydetme"});
+  router.add({"POST", "/api/sales", get_ctx_writing(), once_per_key(sale), "Satış (fiş) kaydetme"});
 }
 
 }  // namespace market::api::trade

@@ -29,7 +29,7 @@ const std::vector<const Table*>& declared() {
                                                    &crash_reports(),    &app_settings(),
                                                    &password_resets(),  &support_messages(),
                                                    &device_backups(),   &kv(),
-                                                   &seq_counter()};
+                                                   &seq_counter(),      &idempotency_keys()};
   return tables;
 }
 

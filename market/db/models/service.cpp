@@ -140,4 +140,17 @@ const Table& seq_counter() {
   return table;
 }
 
+const Table& idempotency_keys() {
+  static const Table table =
+      service_table("idempotency_keys", {
+                                            text("id").required(),
+                                            text("request_hash").required(),
+                                            integer("status"),
+                                            text("content_type"),
+                                            long_text("reply"),
+                                            text("created_at").def(Computed::now_iso).indexed(),
+                                        });
+  return table;
+}
+
 }  // namespace market::db::models

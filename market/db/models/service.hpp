@@ -19,5 +19,7 @@ const Table& support_messages();
 const Table& device_backups();
 const Table& kv();
 const Table& seq_counter();
+// One row per retried-request key of a user: the request it was first sent with and the reply.
+const Table& idempotency_keys();
 
 }  // namespace market::db::models
