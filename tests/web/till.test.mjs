@@ -158,6 +158,37 @@ describe('selling from the browser', () => {
        assert.ok(sales[0].doc_id);
      });
 
+  it('makes one sale when the cashier pays again after the first reply was lost', async (t) => {
+    if (!(await needs(t, server, PRODUCTS, SELLING, BRANCH, [['GET', '/api/docs']]))) return;
+    const token = await session_token(page);
+    await allow_negative_stock(server, token);
+    await create_product(
+        server, token, {name: 'Süt 1 lt', barcode: '8690000000031', sale_price: 3500});
+    const sales_before = (await server.call('GET', '/api/docs?type=satis', undefined, token)).body;
+
+    // The first sale reaches the server, but its reply never reaches the till.
+    let dropped = false;
+    await page.route('**/api/sales', async (route) => {
+      if (dropped) return route.continue();
+      dropped = true;
+      await route.fetch();
+      return route.abort('connectionreset');
+    });
+    await page.getByRole('link', {name: 'Satış'}).click();
+    await scan(page, '8690000000031');
+    await page.getByTestId('total').filter({hasText: '35,00 ₺'}).waitFor();
+    await pay_cash(page, '50');
+    await see_alert(page, 'Sunucuya ulaşılamadı');
+    await page.keyboard.press('Escape');
+    await pay_cash(page, '50');
+    await page.getByTestId('receipt-change').filter({hasText: '15,00 ₺'}).waitFor();
+    await page.unroute('**/api/sales');
+    await page.keyboard.press('Enter');
+
+    const sales_after = (await server.call('GET', '/api/docs?type=satis', undefined, token)).body;
+    assert.equal(sales_after.length, sales_before.length + 1);
+  });
+
   it('sells part in cash and the rest on the customer\'s account in instalments, within the credit limit',
      async (t) => {
        if (!(await needs(t, server, PRODUCTS, SELLING, BRANCH, PARTIES))) return;

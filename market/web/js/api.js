@@ -46,8 +46,9 @@ function detail_text(body, status) {
   return `Sunucu beklenmeyen bir yanıt verdi (${status}).`;
 }
 
-export async function api(method, path, body) {
-  const headers = {Accept: 'application/json'};
+// `extra_headers` go with the request as given (an Idempotency-Key, say).
+export async function api(method, path, body, extra_headers = {}) {
+  const headers = {Accept: 'application/json', ...extra_headers};
   const bearer = token.get();
   if (bearer) headers.Authorization = 'Bearer ' + bearer;
   if (branch.get()) headers['X-Branch'] = branch.get();
@@ -76,7 +77,7 @@ export async function api(method, path, body) {
 }
 
 export const get = (path) => api('GET', path);
-export const post = (path, body = {}) => api('POST', path, body);
+export const post = (path, body = {}, headers = {}) => api('POST', path, body, headers);
 export const del = (path) => api('DELETE', path);
 
 // A query string from an object, leaving out empty values.

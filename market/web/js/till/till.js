@@ -363,6 +363,15 @@ export function mount(root) {
     if (party) set_party(party);
   }
 
+  // A sale sent again after its reply was lost carries the same key, so the server answers
+  // with the first receipt instead of making a second sale.
+  let unanswered = null;  // {text, key} of the last sale request that got no reply
+  function sale_key(request) {
+    const text = JSON.stringify(request);
+    if (!unanswered || unanswered.text !== text) unanswered = {text, key: crypto.randomUUID()};
+    return unanswered.key;
+  }
+
   let paying = false;
   async function pay() {
     if (!basket.lines.length) return say('Sepet boş');
@@ -385,11 +394,14 @@ export function mount(root) {
       party: basket.party,
       needs_buyer_data: basket.needs_buyer_data(),
       submit: async (payment) => {
+        const request = basket.sale_request(payment);
         try {
-          doc = await post('/api/sales', basket.sale_request(payment));
+          doc = await post('/api/sales', request, {'Idempotency-Key': sale_key(request)});
+          unanswered = null;
           return null;
         } catch (error) {
           if (error.name !== 'ApiError') throw error;
+          if (error.status !== 0) unanswered = null;
           return error;
         }
       },
