@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 
@@ -28,6 +29,8 @@ class TestServer {
   int port() const { return port_; }
   const TempDir& data_dir() const { return data_dir_; }
   const Settings& settings() const { return app_->settings(); }
+  // Every route the server serves, in registration order.
+  const std::vector<http::Route>& routes() const { return app_->router().routes(); }
 
   // A client of this server (keep-alive off, 5 s time-outs).
   std::unique_ptr<httplib::Client> client() const;

@@ -1,6 +1,7 @@
 #include "market/api/pricing/routes.hpp"
 
 #include "market/api/guards.hpp"
+#include "market/api/pricing/bulk_price_request.hpp"
 #include "market/services/pricing/bulk_price.hpp"
 #include "market/services/pricing/campaigns.hpp"
 #include "market/services/pricing/price_history.hpp"
@@ -33,7 +34,8 @@ http::Reply prices(http::GuardedRequest& g) {
 }
 
 http::Reply bulk_price(http::GuardedRequest& g) {
-  return http::Reply::json(services::bulk_update(ctx_of(g), g.request.body()));
+  return http::Reply::json(
+      services::bulk_update(ctx_of(g), read_bulk_price_request(g.request.body())));
 }
 
 http::Reply history(http::GuardedRequest& g) {

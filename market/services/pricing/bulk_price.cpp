@@ -56,41 +56,47 @@ std::int64_t new_price(std::int64_t old, const std::string& mode, const Decimal&
   return std::max<std::int64_t>(price, 0);
 }
 
-db::Query selection(Ctx& ctx, const nlohmann::json& body) {
+std::int64_t checked_new_price(std::int64_t old, const std::string& mode, const Decimal& value,
+                               std::int64_t round_to) {
+  try {
+    return new_price(old, mode, value, round_to);
+  } catch (const std::overflow_error&) {
+    throw core::BizError("Yeni fiyat çok büyük");
+  }
+}
+
+db::Query selection(Ctx& ctx, const BulkPriceRequest& request) {
   db::Query products = ctx.q(db::models::products(), false).where("active", true);
-  const nlohmann::json ids = body.value("product_ids", nlohmann::json());
-  if (!ids.is_null()) {
-    std::vector<db::Value> values;
-    for (const auto& id : ids) values.emplace_back(id.get<std::string>());
+  if (request.product_ids) {
+    std::vector<db::Value> values(request.product_ids->begin(), request.product_ids->end());
     products.where_in("id", values);
   }
-  for (const char* filter : {"category_id", "brand", "kind"}) {
-    const std::string value = body.value(filter, nlohmann::json()).is_string()
-                                  ? body[filter].get<std::string>()
-                                  : std::string();
-    if (!value.empty()) products.where(filter, value);
+  const std::pair<const char*, const std::string*> filters[] = {
+      {"category_id", &request.category_id}, {"brand", &request.brand}, {"kind", &request.kind}};
+  for (const auto& [column, value] : filters) {
+    if (!value->empty()) products.where(column, *value);
   }
   return products.order_by("name").order_by("id");
 }
 
 }  // namespace
 
-nlohmann::json bulk_update(Ctx& ctx, const nlohmann::json& body) {
+nlohmann::json bulk_update(Ctx& ctx, const BulkPriceRequest& request) {
   ctx.need("product.manage");
-  const std::string field = body.value("field", "sale_price");
+  const std::string& field = request.field;
   if (std::find(PRICE_FIELDS.begin(), PRICE_FIELDS.end(), field) == PRICE_FIELDS.end()) {
     throw core::BizError("Geçersiz fiyat alanı");
   }
-  const std::string mode = body.value("mode", "yuzde");
-  const Amount amount = amount_of(body.value("value", nlohmann::json()));
-  const std::int64_t round_to = core::integer_part(body.value("round_to", nlohmann::json()));
-  const bool apply = body.value("apply", false);
+  const std::string& mode = request.mode;
+  const Amount amount = amount_of(request.value);
+  const std::int64_t round_to = request.round_to;
+  const bool apply = request.apply;
 
-  const std::vector<db::RowPtr> products = selection(ctx, body).all();
+  const std::vector<db::RowPtr> products = selection(ctx, request).all();
   nlohmann::json rows = nlohmann::json::array();
   for (const db::RowPtr& product : products) {
     const std::int64_t old = product->integer(field);
-    const std::int64_t price = new_price(old, mode, amount.value, round_to);
+    const std::int64_t price = checked_new_price(old, mode, amount.value, round_to);
     if (rows.size() < REPLY_ROWS) {
       rows.push_back(
           {{"id", product->id()}, {"name", product->text("name")}, {"old", old}, {"new", price}});

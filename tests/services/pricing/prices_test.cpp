@@ -1,4 +1,5 @@
 #include "market/services/pricing/prices.hpp"
+#include "market/api/pricing/bulk_price_request.hpp"
 
 #include <chrono>
 
@@ -22,6 +23,11 @@ namespace {
 using nlohmann::json;
 using test::expect_refused;
 namespace models = db::models;
+
+// A bulk change as the endpoint reads it from a body.
+json bulk(Ctx& ctx, const json& body) {
+  return bulk_update(ctx, api::pricing::read_bulk_price_request(body));
+}
 
 // 09:00 in Istanbul on 10 May 2026.
 std::int64_t may_10_ms() {
@@ -289,7 +295,7 @@ TEST_P(PricingTest, ABulkChangeComputesExactlyRoundsAndNeverGoesBelowZero) {
     const db::RowPtr p = product(c.what, {{"sale_price", c.old}});
     json body = c.body;
     body["product_ids"] = {p->id()};
-    const json reply = bulk_update(*ctx, body);
+    const json reply = bulk(*ctx, body);
     EXPECT_EQ(reply["count"], 1) << c.what;
     EXPECT_EQ(reply["rows"][0],
               (json{{"id", p->id()}, {"name", c.what}, {"old", c.old}, {"new", c.result}}))
@@ -320,7 +326,7 @@ TEST_P(PricingTest, ABulkChangeSelectsByEveryGivenFilterAndAppliesWithHistory) {
                         {"category_id", "c1"}};
   json body = filters;
   body["apply"] = true;
-  const json reply = bulk_update(*ctx, body);
+  const json reply = bulk(*ctx, body);
   EXPECT_EQ(reply["count"], 3);
   EXPECT_EQ(reply["rows"][0]["new"], 1100);
   EXPECT_EQ(reply["rows"][1]["new"], 2200);
@@ -344,9 +350,9 @@ TEST_P(PricingTest, ABulkChangeSelectsByEveryGivenFilterAndAppliesWithHistory) {
 
   json chosen = filters;
   chosen["product_ids"] = {b->id(), same->id(), "missing"};
-  EXPECT_EQ(bulk_update(*ctx, chosen)["count"], 2);
+  EXPECT_EQ(bulk(*ctx, chosen)["count"], 2);
   chosen["product_ids"] = json::array();
-  EXPECT_EQ(bulk_update(*ctx, chosen)["count"], 0);
+  EXPECT_EQ(bulk(*ctx, chosen)["count"], 0);
 }
 
 TEST_P(PricingTest, ABulkChangeIsRefusedBeforeAnythingIsStored) {
@@ -354,15 +360,22 @@ TEST_P(PricingTest, ABulkChangeIsRefusedBeforeAnythingIsStored) {
   Ctx cashier = with_perms({"sale.make"});
   expect_refused(
       [&] {
-        bulk_update(cashier, {{"value", 10}, {"apply", true}});
+        bulk(cashier, {{"value", 10}, {"apply", true}});
       },
       "Bu işlem için yetkiniz yok: Ürün kartı düzenleme", "yetki");
   expect_refused(
       [&] {
-        bulk_update(*ctx, {{"field", "fx_price"}, {"apply", true}});
+        bulk(*ctx, {{"field", "fx_price"}, {"apply", true}});
       },
       "Geçersiz fiyat alanı", "hata");
-  EXPECT_THROW(bulk_update(*ctx, {{"value", "10"}, {"apply", true}}), std::invalid_argument);
+  // A value that is not a number is the request's fault, not the server's.
+  EXPECT_THROW(bulk(*ctx, {{"value", "10"}, {"apply", true}}), core::ValidationError);
+  EXPECT_THROW(bulk(*ctx, {{"product_ids", {{{"a", 1}}}}}), core::ValidationError);
+  expect_refused(
+      [&] {
+        bulk(*ctx, {{"mode", "tutar"}, {"value", 1e300}, {"apply", true}});
+      },
+      "Yeni fiyat çok büyük", "hata");
   session->rollback();
   db::Session check(local());
   EXPECT_EQ(check.get(models::products(), p->id())->integer("sale_price"), 1000);
