@@ -162,7 +162,7 @@ TEST_P(CustomerDisplay, TheWindowIsOpenedAndClosedThroughTheLaunchersHooks) {
 
 MARKET_BOTH_DATABASES(CustomerDisplay);
 
-TEST(CustomerDisplayOnTheCloud, TheDisplayEndpointsDoNotExist) {
+TEST(ShopDevicesOnTheCloud, TheDisplayAndFiscalEndpointsDoNotExist) {
   if (postgres_server_url().empty()) GTEST_FAIL() << "MARKET_TEST_DATABASE_URL is not set";
   ScratchDatabase database(Backend::postgres);
   TestServer server(Environment{
