@@ -61,7 +61,7 @@ std::string date_text(std::int64_t days) {
   const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
   const std::int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
-  char text[16];
+  char text[64];
   std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld",
                 static_cast<long long>(yoe + era * 400 + (m <= 2)), static_cast<long long>(m),
                 static_cast<long long>(d));
