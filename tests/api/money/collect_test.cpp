@@ -162,7 +162,10 @@ TEST_P(Collections, ARefusedCollectionStoresNothing) {
     SCOPED_TRACE(amount.dump());
     const auto reply = collect(with({{"amount", amount}}));
     EXPECT_EQ(reply.status, 422) << reply.body;
-    EXPECT_EQ(reply.body["detail"][0]["msg"], "Geçerli bir tamsayı değil") << reply.body;
+    EXPECT_EQ(reply.body, json({{"detail",
+                                 {{{"loc", {"body", "amount"}},
+                                   {"msg", "Geçerli bir tamsayı değil"},
+                                   {"type", "type_error.integer"}}}}}));
   }
   EXPECT_EQ(count(models::cash_moves()), 0);
   EXPECT_EQ(count(models::ledger()), 0);
