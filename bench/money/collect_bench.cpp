@@ -34,34 +34,27 @@ constexpr std::int64_t COLLECTED = 1500;
 constexpr int ROUNDS = 2'000;
 
 std::string party_id(int n) {
-  return "party-" + std::to_string(n);
-}
-
-db::RowPtr add(db::Session& s, const db::Table& table,
-               std::initializer_list<std::pair<const char*, db::Value>> fields) {
-  db::RowPtr row = s.add(db::Row::create(table));
-  row->set("org_id", ORG);
-  for (const auto& [column, value] : fields) row->set(column, value);
-  return row;
+  return "musteri-" + std::to_string(n);
 }
 
 db::Database& shop() {
   static db::Database& database = []() -> db::Database& {
     db::Database& out = *sqlite_database(false);
     db::Session s(out);
-    add(s, db::models::cash_accounts(),
-        {{"id", DRAWER}, {"branch_id", BRANCH}, {"name", "Merkez kasa"}, {"is_default", true}});
+    add_row(s, db::models::cash_accounts(), ORG,
+            {{"id", DRAWER}, {"branch_id", BRANCH}, {"name", "Merkez kasa"}, {"is_default", true}});
     for (int p = 0; p < PARTIES; ++p) {
-      add(s, db::models::parties(),
-          {{"id", party_id(p)}, {"name", "Müşteri " + std::to_string(p)}});
-      add(s, db::models::ledger(),
-          {{"branch_id", BRANCH},
-           {"party_id", party_id(p)},
-           {"amount", INSTALMENTS * INSTALMENT},
-           {"kind", "satis"},
-           {"date", "2026-01-05T10:00:00"}});
+      add_row(s, db::models::parties(), ORG,
+              {{"id", party_id(p)}, {"name", "Müşteri " + std::to_string(p)}});
+      add_row(s, db::models::ledger(), ORG,
+              {{"branch_id", BRANCH},
+               {"party_id", party_id(p)},
+               {"amount", INSTALMENTS * INSTALMENT},
+               {"kind", "satis"},
+               {"date", "2026-01-05T10:00:00"}});
       for (int i = 0; i < INSTALMENTS; ++i) {
-        add(s, db::models::installments(),
+        add_row(
+            s, db::models::installments(), ORG,
             {{"branch_id", BRANCH},
              {"party_id", party_id(p)},
              {"no", i + 1},
@@ -186,13 +179,7 @@ void collect_by_hand(sqlite3* db, HandWritten& sql, const std::string& pid) {
 }
 
 void BM_collect_settling_instalments_handwritten(benchmark::State& state) {
-  const std::string url = shop().url();
-  sqlite3* db = nullptr;
-  ok(sqlite3_open(url.substr(url.find("://") + 4).c_str(), &db), db);
-  for (const char* pragma :
-       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=30000"}) {
-    ok(sqlite3_exec(db, pragma, nullptr, nullptr, nullptr), db);
-  }
+  sqlite3* db = open_as_the_program(shop().url());
   {
     HandWritten sql(db);
     // After the operation's rounds, so both settle instalments in the same state.
