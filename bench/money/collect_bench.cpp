@@ -1,5 +1,5 @@
 // A collection that settles instalments, in a shop of 2,000 customers each paying a credit sale
-// off in 12 monthly instalments: through the operation (permission, party, default drawer,
+// off in 36 monthly instalments: through the operation (permission, party, default drawer,
 // lock, open instalments, stamping, audit, the balance afterwards) against hand-prepared
 // SQLite statements that read the same party, drawer and open instalments and write the same
 // cash movement, ledger entry, instalment updates and audit entry in one transaction.
@@ -26,15 +26,21 @@ constexpr const char* ORG = "3c2b1a09-8f7e-4d6c-9b5a-4f3e2d1c0b9a";
 constexpr const char* BRANCH = "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d";
 constexpr const char* DRAWER = "1f2e3d4c-5b6a-4978-8a6b-5c4d3e2f1a0b";
 constexpr int PARTIES = 2'000;
-constexpr int INSTALMENTS = 12;
+constexpr int INSTALMENTS = 36;
 constexpr std::int64_t INSTALMENT = 1000;
 // Each collection settles one and a half instalments; a party is visited every PARTIES
-// collections, so the rounds below never run out of open instalments.
+// collections, so twenty-four runs of the rounds below never run out of open instalments.
 constexpr std::int64_t COLLECTED = 1500;
 constexpr int ROUNDS = 2'000;
 
 std::string party_id(int n) {
   return "musteri-" + std::to_string(n);
+}
+
+// The 5th of the month `i` months after January 2026.
+std::string due_date(int i) {
+  const int month = i % 12 + 1;
+  return std::to_string(2026 + i / 12) + (month < 10 ? "-0" : "-") + std::to_string(month) + "-05";
 }
 
 db::Database& shop() {
@@ -53,13 +59,12 @@ db::Database& shop() {
                {"kind", "satis"},
                {"date", "2026-01-05T10:00:00"}});
       for (int i = 0; i < INSTALMENTS; ++i) {
-        add_row(
-            s, db::models::installments(), ORG,
-            {{"branch_id", BRANCH},
-             {"party_id", party_id(p)},
-             {"no", i + 1},
-             {"due_date", "2026-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "-05"},
-             {"amount", INSTALMENT}});
+        add_row(s, db::models::installments(), ORG,
+                {{"branch_id", BRANCH},
+                 {"party_id", party_id(p)},
+                 {"no", i + 1},
+                 {"due_date", due_date(i)},
+                 {"amount", INSTALMENT}});
       }
       if ((p + 1) % 200 == 0) s.commit();
     }
