@@ -216,6 +216,12 @@ TEST_P(CashDesk, TheDaySummaryAndClosingOfAPastDayCountOnlyWhatTheDrawerHeldThat
                              {"amount", 7777},
                              {"kind", "gelir"},
                              {"date", "2026-11-08T09:00:00"}});
+  // Booked in this branch's books through the other branch's drawer, as an older version let.
+  add(models::cash_moves(), {{"account_id", foreign},
+                             {"amount", 100},
+                             {"kind", "gelir"},
+                             {"method", "havale"},
+                             {"date", "2026-11-08T09:30:00"}});
 
   const auto yesterday = get("/api/cash/day?date=2026-11-07");
   ASSERT_EQ(yesterday.status, 200) << yesterday.body;
@@ -237,13 +243,14 @@ TEST_P(CashDesk, TheDaySummaryAndClosingOfAPastDayCountOnlyWhatTheDrawerHeldThat
   EXPECT_EQ(today.body["date"], "2026-11-08");
   EXPECT_EQ(today.body["sales_count"], 2);
   EXPECT_EQ(today.body["sales_total"], 4500);
-  EXPECT_EQ(today.body["by_method"], json({{"nakit", 3500}, {"kart", 3000}}));
+  EXPECT_EQ(today.body["by_method"], json({{"nakit", 3500}, {"kart", 3000}, {"havale", 100}}));
   EXPECT_EQ(today.body["by_account"],
             json({{{"id", kasa}, {"name", "Merkez kasa"}, {"kind", "kasa"}, {"amount", 3500}},
                   {{"id", account("pos")},
                    {"name", "POS (kredi kartı)"},
                    {"kind", "pos"},
-                   {"amount", 3000}}}));
+                   {"amount", 3000}},
+                  {{"id", foreign}, {"name", "?"}, {"kind", ""}, {"amount", 100}}}));
   EXPECT_EQ(today.body["cash_expected"], 4200);
   EXPECT_EQ(today.body["collections"], 2000);
   EXPECT_EQ(today.body["expenses"], 0);
