@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
@@ -291,6 +293,12 @@ TEST_P(CashDesk, ADayThatIsNoDateIsRefusedAndACountThatIsNoWholeNumberToo) {
                                       std::string("{\"counted_cash\": ") + counted + "}", owner);
     EXPECT_EQ(reply.status, 422) << reply.body;
   }
+  // A count whose difference from a drawer in debt would not fit in 64 bits.
+  ASSERT_EQ(post("/api/cash/expense", {{"account_id", account("kasa")}, {"amount", 100}}).status,
+            200);
+  expect_refusal(
+      post("/api/cash/close-day", {{"counted_cash", std::numeric_limits<std::int64_t>::max()}}),
+      400, "Sayılan nakit geçersiz", "hata");
   EXPECT_EQ(count(models::day_closings()), 0);
 }
 

@@ -110,6 +110,9 @@ TEST_P(Collections, AForeignCurrencyPartysEntryCarriesItsShadowAtTheGivenOrCurre
             200);
   EXPECT_EQ(all(models::ledger()).back()["fx_amount"], 200);
 
+  expect_refusal(collect({{"party_id", dealer->id()}, {"amount", 6500}, {"fx_rate", 1e-300}}), 400,
+                 "Kur geçersiz", "hata");
+
   const db::RowPtr euro = party("Avrupa", {{"currency", "EUR"}});
   const std::int64_t moves = count(models::cash_moves());
   expect_refusal(collect({{"party_id", euro->id()}, {"amount", 1000}}), 400,
