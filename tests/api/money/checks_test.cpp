@@ -1,3 +1,4 @@
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -452,16 +453,24 @@ TEST_P(ChequePortfolio, TwoEventsOnOneItemAtOnceAreDecidedOneAfterTheOther) {
   const std::int64_t before = account_balance(bank);
 
   constexpr int RACERS = 8;
-  std::vector<test::ApiReply> replies(RACERS);
-  std::vector<std::thread> racers;
-  for (int i = 0; i < RACERS; ++i) {
-    racers.emplace_back([&, i] {
-      test::ApiClient client(server->client());
-      replies[i] = client.post("/api/checks/" + cid + "/action",
-                               {{"action", "tahsil"}, {"account_id", bank}}, clerk);
-    });
-  }
-  for (std::thread& racer : racers) racer.join();
+  const auto at_once = [&](const std::function<test::ApiReply(test::ApiClient&)>& call) {
+    std::vector<test::ApiReply> replies(RACERS);
+    std::vector<std::thread> racers;
+    for (int i = 0; i < RACERS; ++i) {
+      racers.emplace_back([&, i] {
+        test::ApiClient client(server->client());
+        replies[i] = call(client);
+      });
+    }
+    for (std::thread& racer : racers) racer.join();
+    return replies;
+  };
+  // Reads first, so that the racers find database connections open and really meet.
+  at_once([&](test::ApiClient& client) { return client.get("/api/checks", clerk); });
+  const std::vector<test::ApiReply> replies = at_once([&](test::ApiClient& client) {
+    return client.post("/api/checks/" + cid + "/action",
+                       {{"action", "tahsil"}, {"account_id", bank}}, clerk);
+  });
 
   int cashed = 0;
   for (const test::ApiReply& reply : replies) {
