@@ -6,6 +6,7 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
+#include "market/services/common/after_write.hpp"
 #include "market/services/common/context.hpp"
 #include "market/services/common/movement_sums.hpp"
 #include "tests/api/trade/till_fixture.hpp"
@@ -552,6 +553,19 @@ TEST_P(ChequePortfolio, TheListShowsTheWholeOrganisationsItemsEarliestDueFirstWi
   EXPECT_EQ(held.body[0]["amount"], 4000);
   EXPECT_EQ(held.body[1]["amount"], 1000);
   EXPECT_EQ(api->get("/api/checks?status=portf", cashier).body, json::array());
+}
+
+TEST_P(ChequePortfolio, TheAfterWriteHooksRunOnceForEachWriteThatCommitted) {
+  int calls = 0;
+  const services::WriteHookRegistration hook = services::on_after_write([&] { ++calls; });
+  const std::string cid = record(*customer, 1000);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(act(cid, {{"action", "iade"}}).status, 200);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(act(cid, {{"action", "iade"}}).status, 400);
+  EXPECT_EQ(create({{"party_id", customer->id()}}, clerk).status, 400);
+  EXPECT_EQ(api->get("/api/checks", clerk).status, 200);
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

@@ -96,9 +96,9 @@ struct Event {
   }
 
   void bounce() {
-    if (item.text("status") == "ciro")
-      ledger(item.text("endorsed_to"), -amount(), "karşılıksız döndü");
-    if (item.text("status") == "tahsil") take_back_collection();
+    const std::string& status = item.text("status");
+    if (status == "ciro") ledger(item.text("endorsed_to"), -amount(), "karşılıksız döndü");
+    if (status == "tahsil") take_back_collection();
     ledger(party_id(), amount(), "karşılıksız");
     reopen_installments(ctx, party_id(), amount());
   }
