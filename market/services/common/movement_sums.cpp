@@ -137,6 +137,11 @@ std::map<std::string, std::int64_t> account_balances(Ctx& ctx) {
   return sums_by(ctx, db::models::cash_moves(), "account_id", "amount", "", {});
 }
 
+std::map<std::string, std::int64_t> account_balances_until(Ctx& ctx, const std::string& day) {
+  return sums_by(ctx, db::models::cash_moves(), "account_id", "amount",
+                 " AND " + quote_ident("date") + " <= ?", {day + "T99"});
+}
+
 std::map<std::string, std::int64_t> reserved_map(Ctx& ctx) {
   return open_order_quantities(ctx, "siparis");
 }

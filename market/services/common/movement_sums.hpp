@@ -44,6 +44,9 @@ std::map<std::string, std::int64_t> balances(Ctx& ctx);
 
 // Cash account id → balance in kuruş for every account with movements, over every branch.
 std::map<std::string, std::int64_t> account_balances(Ctx& ctx);
+// The same from the movements dated up to the end of `day` (YYYY-MM-DD): the balances as
+// that day closed.
+std::map<std::string, std::int64_t> account_balances_until(Ctx& ctx, const std::string& day);
 
 // Product id → quantity still open on customer orders (`reserved_map`) or supplier orders
 // (`incoming_map`): qty − delivered over the open, partly delivered or approved orders of the

@@ -3,20 +3,27 @@
 #include <algorithm>
 
 #include "market/db/models/transactions.hpp"
+#include "market/db/sql.hpp"
 
 namespace market::services {
 namespace {
 
-// The party's instalments earliest due first (then lowest number), read under the
-// organisation's write lock so that no other settlement can change them until commit.
-std::vector<db::RowPtr> locked_installments(Ctx& ctx, const std::string& party_id) {
+using db::quote_ident;
+
+// The party's instalments that meet `condition`, earliest due first (then lowest number),
+// read under the organisation's write lock so that no other settlement can change them until
+// commit.
+std::vector<db::RowPtr> locked_installments(Ctx& ctx, const std::string& party_id,
+                                            const std::string& condition) {
   ctx.db.begin_write();
   db::lock_org(ctx.db, ctx.org_id);
-  return ctx.q(db::models::installments(), false)
-      .where("party_id", party_id)
-      .order_by("due_date")
-      .order_by("no")
-      .all();
+  const db::Table& installments = db::models::installments();
+  db::Query query = ctx.q(installments, false);
+  query.where("party_id", party_id);
+  return ctx.db.load(installments,
+                     db::select_sql(installments) + query.where_sql() + condition + " ORDER BY " +
+                         quote_ident("due_date") + ", " + quote_ident("no"),
+                     query.params());
 }
 
 std::int64_t open_part(const db::Row& row) {
@@ -27,8 +34,8 @@ std::int64_t open_part(const db::Row& row) {
 
 std::int64_t settle_installments(Ctx& ctx, const std::string& party_id, std::int64_t amount,
                                  const std::optional<std::string>& chosen_id) {
-  std::vector<db::RowPtr> rows = locked_installments(ctx, party_id);
-  std::erase_if(rows, [](const db::RowPtr& row) { return open_part(*row) == 0; });
+  std::vector<db::RowPtr> rows = locked_installments(
+      ctx, party_id, " AND COALESCE(" + quote_ident("paid") + ", 0) < " + quote_ident("amount"));
   if (chosen_id) {
     const auto chosen = std::find_if(
         rows.begin(), rows.end(), [&](const db::RowPtr& row) { return row->id() == *chosen_id; });
@@ -45,7 +52,8 @@ std::int64_t settle_installments(Ctx& ctx, const std::string& party_id, std::int
 }
 
 std::int64_t reopen_installments(Ctx& ctx, const std::string& party_id, std::int64_t amount) {
-  const std::vector<db::RowPtr> rows = locked_installments(ctx, party_id);
+  const std::vector<db::RowPtr> rows =
+      locked_installments(ctx, party_id, " AND " + quote_ident("paid") + " > 0");
   std::int64_t left = amount;
   for (auto it = rows.rbegin(); it != rows.rend() && left > 0; ++it) {
     db::Row& row = **it;
