@@ -193,6 +193,16 @@ TEST_P(ChequePortfolio, ACashedItemThatBouncesTakesItsMoneyBackOutOfTheAccountOn
     const char* bounced_on;
   } cases[] = {{"cek", "banka", "Çek", "2026-11-08T10:00:00", "2026-11-09T10:00:00"},
                {"senet", "kasa", "Senet", "2026-11-09T10:00:00", "2026-11-10T10:00:00"}};
+  // A clerk who may also read the day's cash summary, signed in again each day.
+  const auto new_day_clerk = [&] {
+    clerk = sign_in("Deniz", "cashier", {"check.manage", "reports.view"});
+  };
+  const auto day = [&](const char* when) {
+    const auto reply = api->get("/api/cash/day?date=" + std::string(when).substr(0, 10), clerk);
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.body;
+  };
+  new_day_clerk();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     const std::string account_id = account(c.account_kind);
@@ -204,13 +214,17 @@ TEST_P(ChequePortfolio, ACashedItemThatBouncesTakesItsMoneyBackOutOfTheAccountOn
     ASSERT_EQ(cashed.status, 200) << cashed.body;
     EXPECT_EQ(cashed.body["status"], "tahsil");
     EXPECT_EQ(account_balance(account_id), before + 3000);
+    const json cashing_day = day(c.cashed_on);
+    EXPECT_EQ(cashing_day["by_method"][c.kind], 3000);
 
     pass_seconds(86400);
-    clerk = sign_in("Deniz", "cashier", {"check.manage"});  // a new day, a new sign-in
+    new_day_clerk();
     const auto bounced = act(cid, {{"action", "karsiliksiz"}});
     ASSERT_EQ(bounced.status, 200) << bounced.body;
     EXPECT_EQ(account_balance(account_id), before);
     EXPECT_EQ(balance(*customer), owed);
+    EXPECT_EQ(day(c.cashed_on), cashing_day) << "the day already summed stays as it was";
+    EXPECT_EQ(day(c.bounced_on)["by_method"][c.kind], -3000);
 
     const json moves = written_for(models::cash_moves(), cid);
     ASSERT_EQ(moves.size(), 2u);
