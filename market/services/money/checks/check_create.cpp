@@ -46,7 +46,6 @@ std::int64_t face_value(const json& amount) {
   if (amount.is_number_integer()) return amount.get<std::int64_t>();
   if (amount.is_number_float()) return whole_from_double(amount.get<double>());
   if (amount.is_string() && core::trim(amount.get_ref<const std::string&>()).empty()) return 0;
-  if (!amount.is_null() && !amount.is_string()) throw not_whole();
   try {
     return core::integer_part(amount);
   } catch (const std::overflow_error&) {
@@ -65,7 +64,8 @@ void check_words(const CheckRequest& request) {
   }
 }
 
-std::int64_t checked_amount(const CheckRequest& request) {
+// The request's checks after the party's, in their order; returns the face value.
+std::int64_t validated_amount(const CheckRequest& request) {
   const std::int64_t amount = face_value(request.amount);
   if (amount > MAX_CHECK_AMOUNT) throw too_large();
   if (amount <= 0 || request.due_date.empty()) {
@@ -85,7 +85,7 @@ std::int64_t checked_amount(const CheckRequest& request) {
 json check_create(Ctx& ctx, const CheckRequest& request) {
   ctx.need("check.manage");
   const db::RowPtr party = ctx.get(db::models::parties(), request.party_id.value_or(""), "Cari");
-  const std::int64_t amount = checked_amount(request);
+  const std::int64_t amount = validated_amount(request);
   const bool received = request.direction == "alinan";
   const std::string date = core::now_local();
   const std::string& party_name = party->text("name");
