@@ -10,6 +10,7 @@
 #include "market/core/time/local_time.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
+#include "market/services/common/branch_scope.hpp"
 #include "market/services/money/branch_account.hpp"
 #include "market/services/money/checks/check_item.hpp"
 #include "market/services/money/installment_settlement.hpp"
@@ -78,21 +79,32 @@ struct Event {
     cash(branch_account(ctx, account_id.value_or(""))->id(), signed_amount, kind, what);
   }
 
+  // The collection the item brought in when it was cashed, if the context's branch sees it.
+  db::RowPtr collection() const {
+    // By the item alone, so that the database finds it by its own index rather than walking
+    // the organisation's movements; the item has one or two.
+    for (const db::RowPtr& move :
+         ctx.db.query(db::models::cash_moves()).where("check_id", item.id()).all()) {
+      if (move->text("org_id") == ctx.org_id && !move->boolean("deleted") &&
+          move->text("kind") == "cek_tahsil" && move->integer("amount") > 0 &&
+          !of_another_branch(ctx, *move)) {
+        return move;
+      }
+    }
+    return nullptr;
+  }
+
   // The money a cashed item brought in leaves the account it went into, dated at the bounce,
   // so that the days already summed stay as they were.
   void take_back_collection() {
-    const db::RowPtr collection = ctx.q(db::models::cash_moves())
-                                      .where("check_id", item.id())
-                                      .where("kind", "cek_tahsil")
-                                      .where("amount", db::Cmp::gt, 0)
-                                      .first();
-    if (!collection) {
+    const db::RowPtr cashed = collection();
+    if (!cashed) {
       throw core::BizError(
           "Bu çek/senet başka bir şubenin hesabına tahsil edildi; karşılıksız kaydını o "
           "şubeden yapın");
     }
-    cash(collection->get("account_id"), -amount(), "cek_tahsil", "karşılıksız",
-         collection->get("branch_id"));
+    cash(cashed->get("account_id"), -amount(), "cek_tahsil", "karşılıksız",
+         cashed->get("branch_id"));
   }
 
   void bounce() {
