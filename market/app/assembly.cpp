@@ -11,6 +11,7 @@
 #include "market/api/master/branch.hpp"
 #include "market/api/master/codes.hpp"
 #include "market/api/master/records.hpp"
+#include "market/api/money/checks.hpp"
 #include "market/api/money/parties.hpp"
 #include "market/api/money/routes.hpp"
 #include "market/api/orders/routes.hpp"
@@ -73,6 +74,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::fx::add_routes(router);
   api::money::add_party_routes(router);
   api::money::add_routes(router);
+  api::money::add_check_routes(router);
   api::system::add_routes(router, s);
   register_startup(application->lifecycle(), s);
   return application;

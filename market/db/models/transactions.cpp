@@ -154,6 +154,9 @@ const Table& cash_moves() {
           text("transfer_id").nullable(),
           text("description"),
           text("user_name"),
+          // The portfolio item a cheque's or note's money moved for, so that a bounce can take
+          // back the collection it had brought in.
+          text("check_id").nullable().indexed(),
       });
   return table;
 }
