@@ -1,5 +1,6 @@
 #include "market/api/access/auth.hpp"
 #include "market/api/access/users.hpp"
+#include "market/api/admin/orgs.hpp"
 #include "market/api/documents/list.hpp"
 #include "market/api/documents/undo.hpp"
 #include "market/api/fx/routes.hpp"
@@ -10,12 +11,14 @@
 #include "market/api/master/codes.hpp"
 #include "market/api/master/records.hpp"
 #include "market/api/orders/routes.hpp"
+#include "market/api/org/routes.hpp"
 #include "market/api/pricing/routes.hpp"
 #include "market/api/purchases/routes.hpp"
 #include "market/api/regulatory/queue.hpp"
 #include "market/api/scan/lookup.hpp"
 #include "market/api/stock/counts.hpp"
 #include "market/api/stock/operations.hpp"
+#include "market/api/sync/routes.hpp"
 #include "market/api/system.hpp"
 #include "market/api/trade/sales.hpp"
 #include "market/app/app.hpp"
@@ -65,6 +68,9 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::local::add_ui_error_routes(router);
   api::pricing::add_routes(router);
   api::fx::add_routes(router);
+  api::sync::add_routes(router);
+  api::org::add_routes(router);
+  api::admin::add_org_routes(router);
   api::system::add_routes(router, s);
   register_startup(application->lifecycle(), s);
   return application;
