@@ -18,11 +18,11 @@ constexpr std::int64_t COMMANDS_A_PULL = 20;
 
 // Up to PAGE + 1 rows of each table above the cursor, so that one more row than a page
 // tells, exactly, whether anything remains.
-std::vector<db::RowPtr> visible_rows(db::Session& snapshot, const db::Row& device,
+std::vector<db::RowPtr> visible_rows(db::Session& session, const db::Row& device,
                                      std::int64_t cursor) {
   std::vector<db::RowPtr> rows;
   for (const db::Table* table : db::models::sync_tables()) {
-    db::Query query = snapshot.query(*table);
+    db::Query query = session.query(*table);
     query.where("org_id", device.text("org_id")).where("seq", db::Cmp::gt, cursor);
     if (!db::models::is_org_shared(table->name())) {
       query.where("branch_id", device.text("branch_id"));
@@ -37,9 +37,9 @@ std::vector<db::RowPtr> visible_rows(db::Session& snapshot, const db::Row& devic
   return rows;
 }
 
-json waiting_commands(db::Session& snapshot, const db::Row& device) {
+json waiting_commands(db::Session& session, const db::Row& device) {
   json out = json::array();
-  for (const db::RowPtr& command : snapshot.query(db::models::device_commands())
+  for (const db::RowPtr& command : session.query(db::models::device_commands())
                                        .where("org_id", device.text("org_id"))
                                        .where("device_id", device.id())
                                        .where("status", "bekliyor")
@@ -56,17 +56,16 @@ json waiting_commands(db::Session& snapshot, const db::Row& device) {
 }  // namespace
 
 json server_pull(db::Session& session, const db::Row& device, std::int64_t cursor) {
-  db::Session snapshot(session.database());
-  snapshot.begin_snapshot();
-  const std::vector<db::RowPtr> rows = visible_rows(snapshot, device, cursor);
+  session.commit();
+  session.begin_snapshot();
+  const std::vector<db::RowPtr> rows = visible_rows(session, device, cursor);
   const std::size_t taken = std::min(rows.size(), PAGE);
   json changes = json::array();
   for (std::size_t i = 0; i < taken; ++i) {
     changes.push_back({{"table", rows[i]->table().name()}, {"row", serialize(*rows[i])}});
   }
-  json commands = waiting_commands(snapshot, device);
-  snapshot.rollback();
-  session.commit();
+  json commands = waiting_commands(session, device);
+  session.rollback();
   return {{"changes", std::move(changes)},
           {"cursor", taken == 0 ? cursor : rows[taken - 1]->integer("seq")},
           {"has_more", rows.size() > taken},
