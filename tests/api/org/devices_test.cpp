@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "market/core/security/credentials.hpp"
-#include "market/core/security/jwt.hpp"
 #include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/service.hpp"
 #include "market/db/session.hpp"
 #include "tests/api/sync/cloud_fixture.hpp"
+#include "tests/support/tokens.hpp"
 
 namespace market::test {
 namespace {
@@ -189,9 +189,7 @@ TEST(LocalPairing, ThePanelOfTheShopComputerIssuesNoCodes) {
   ASSERT_EQ(setup.status, 200) << setup.body;
   db::Session session = db::SessionLocal();
   const db::RowPtr owner = session.get(models::users(), setup.body["owner_id"].get<std::string>());
-  const std::string token =
-      core::make_jwt(owner->id(), owner->text("org_id"), "owner", std::nullopt,
-                     core::parola_izi("", owner->text("pin_hash")));
+  const std::string token = token_of(*owner);
   const ApiReply refused = api.post("/api/org/devices", json::object(), token);
   EXPECT_EQ(refused.status, 400);
   EXPECT_EQ(refused.body,

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "market/core/security/credentials.hpp"
-#include "market/core/security/jwt.hpp"
 #include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/service.hpp"
@@ -10,6 +8,7 @@
 #include "market/services/setup/tenant.hpp"
 #include "tests/api/sync/cloud_fixture.hpp"
 #include "tests/support/rows.hpp"
+#include "tests/support/tokens.hpp"
 
 namespace market::test {
 namespace {
@@ -25,8 +24,7 @@ class OperatorOrgs : public CloudTest {
     services::ensure_superadmin(session, "op@tavilor.example", "Operator-parola-1");
     const db::RowPtr op =
         session.query(models::users()).where("email", "op@tavilor.example").first();
-    operator_token = core::make_jwt(op->id(), op->text("org_id"), "superadmin", std::nullopt,
-                                    core::parola_izi(op->text("password_hash"), ""));
+    operator_token = token_of(*op);
   }
 
   json org_entry(const json& list, const std::string& id) {

@@ -1,23 +1,17 @@
 #include "tests/api/sync/cloud_fixture.hpp"
 
-#include "market/core/security/credentials.hpp"
-#include "market/core/security/jwt.hpp"
 #include "market/core/time/hlc.hpp"
 #include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/registry.hpp"
 #include "market/db/session.hpp"
 #include "market/services/setup/tenant.hpp"
+#include "tests/support/tokens.hpp"
 
 namespace market::test {
 namespace {
 
 using nlohmann::json;
-
-std::string token_of(const db::Row& user) {
-  return core::make_jwt(user.id(), user.text("org_id"), user.text("role"), std::nullopt,
-                        core::parola_izi(user.text("password_hash"), user.text("pin_hash")));
-}
 
 }  // namespace
 

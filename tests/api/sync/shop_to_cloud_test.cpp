@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "market/core/security/credentials.hpp"
-#include "market/core/security/jwt.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/registry.hpp"
 #include "market/db/session.hpp"
 #include "market/services/setup/tenant.hpp"
 #include "market/services/sync/row_codec.hpp"
 #include "tests/api/trade/till_fixture.hpp"
+#include "tests/support/tokens.hpp"
 
 namespace market::test {
 namespace {
@@ -66,9 +65,7 @@ TEST_P(ShopToCloud, ASaleMadeOnTheShopComputerReachesAnotherComputerThroughTheCl
     business.org_id = org;
     business.branch_id = branch;
     const services::CreatedOrg created = services::create_org(session, business);
-    const db::RowPtr owner_row = session.get(models::users(), created.owner_id);
-    owner_token =
-        core::make_jwt(owner_row->id(), org, "owner", std::nullopt, core::parola_izi("", ""));
+    owner_token = token_of(*session.get(models::users(), created.owner_id));
   }
   const auto pair = [&] {
     const ApiReply code = api->post("/api/org/devices", json::object(), owner_token);
