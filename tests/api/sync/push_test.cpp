@@ -7,6 +7,7 @@
 #include "market/db/session.hpp"
 #include "market/services/sync/limits.hpp"
 #include "tests/api/sync/cloud_fixture.hpp"
+#include "tests/kasa/support/log_capture.hpp"
 #include "tests/support/raw_connection.hpp"
 #include "tests/support/rows.hpp"
 
@@ -264,9 +265,17 @@ TEST_P(SyncPush, ARowTheCloudCannotStoreIsRefusedByItselfAndTheRestIsStored) {
   json changes = json::array({change(models::products(), fine)});
   for (const Case& c : bad) changes.push_back(c.change);
   changes.push_back(change(models::documents(), open_word));
+  const LogCapture log("market.sync");
   const ApiReply reply = push(device_a, changes);
   ASSERT_EQ(reply.status, 200) << reply.body;
   EXPECT_EQ(reply.body["accepted"], 2);
+  const std::string logged = log.text();
+  const json& first_bad = bad[0].change["row"];
+  EXPECT_NE(logged.find("products id " + first_bad["id"].get<std::string>() +
+                        ": invalid — Geçersiz değer: products.sale_price"),
+            std::string::npos)
+      << logged;
+  EXPECT_EQ(logged.find(std::string(501, 'a')), std::string::npos) << "no value is logged";
   ASSERT_EQ(reply.body["rejected"].size(), std::size(bad));
   for (std::size_t i = 0; i < std::size(bad); ++i) {
     EXPECT_EQ(reply.body["rejected"][i]["reason"], "invalid") << bad[i].what;
