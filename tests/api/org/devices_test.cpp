@@ -12,6 +12,7 @@
 #include "market/db/models/service.hpp"
 #include "market/db/session.hpp"
 #include "tests/api/sync/cloud_fixture.hpp"
+#include "tests/support/rows.hpp"
 #include "tests/support/tokens.hpp"
 
 namespace market::test {
@@ -156,7 +157,7 @@ TEST_P(DevicePairing, TheBranchListShowsWaitingAndPairedDevicesUntilTheyAreRevok
   EXPECT_EQ(foreign.body, json({{"detail", "Şube bulunamadı"}, {"code", "bulunamadi"}}));
 }
 
-TEST_P(DevicePairing, ANewBranchIsSeededInOneGoAndOnlyAnOwnerAddsOne) {
+TEST_P(DevicePairing, ANewBranchIsSeededInOneGoAndOnlyAnOwnerAddsOneOrIssuesCodes) {
   const ApiReply added =
       api->post("/api/org/branches", {{"name", "Çarşı"}, {"city", "Konya"}}, owner_token);
   ASSERT_EQ(added.status, 200) << added.body;
@@ -168,11 +169,37 @@ TEST_P(DevicePairing, ANewBranchIsSeededInOneGoAndOnlyAnOwnerAddsOne) {
   db::Session session = db::SessionLocal();
   EXPECT_EQ(session.query(models::warehouses()).where("branch_id", id).count(), 1);
   EXPECT_EQ(session.query(models::cash_accounts()).where("branch_id", id).count(), 3);
-  EXPECT_EQ(api->post("/api/org/branches", json::object(), owner_token).status, 200);
+  const std::string manager = token_of(*stored(
+      models::users(),
+      insert_row(models::users(), {{"org_id", org}, {"name", "Müdür"}, {"role", "manager"}})));
+  const ApiReply by_manager = api->post("/api/org/branches", {{"name", "Benim"}}, manager);
+  EXPECT_EQ(by_manager.body,
+            json({{"detail", "Yalnızca işletme sahibi şube ekleyebilir"}, {"code", "hata"}}));
+  const ApiReply code_by_manager = api->post("/api/org/devices", json::object(), manager);
+  EXPECT_EQ(code_by_manager.status, 403) << code_by_manager.body;
+  EXPECT_EQ(code_by_manager.body["code"], "yetki");
   EXPECT_EQ(stored(models::branches(),
                    api->post("/api/org/branches", json::object(), owner_token).body["id"])
                 ->text("name"),
             "Yeni şube");
+}
+
+TEST_P(DevicePairing, AUserLimitedToOneBranchGetsNoComputerOfAnother) {
+  const std::string keeper = token_of(
+      *stored(models::users(), insert_row(models::users(), {{"org_id", org},
+                                                            {"name", "Deniz"},
+                                                            {"role", "cashier"},
+                                                            {"branch_id", branch_a},
+                                                            {"extra_perms", {"device.manage"}}})));
+  const json limited = {{"detail", "Bu şubeye erişiminiz yok"}, {"code", "yetki"}};
+  EXPECT_EQ(api->post("/api/org/devices", {{"branch_id", branch_b}}, keeper).body, limited);
+  db::Session session = db::SessionLocal();
+  const std::string in_b =
+      session.query(models::devices()).where("branch_id", branch_b).first()->id();
+  EXPECT_EQ(api->post("/api/org/devices/" + in_b + "/revoke", json::object(), keeper).body,
+            limited);
+  EXPECT_FALSE(stored(models::devices(), in_b)->boolean("revoked"));
+  EXPECT_EQ(api->post("/api/org/devices", json::object(), keeper).status, 200);
 }
 
 MARKET_BOTH_DATABASES(DevicePairing);
