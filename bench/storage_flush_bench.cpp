@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/postgres_result.hpp"
 #include "bench/storage_fixture.hpp"
 #include "market/core/security/uid.hpp"
 #include "market/core/time/hlc.hpp"
@@ -145,14 +146,6 @@ void BM_sale_session_postgres(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_sale_session_postgres)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void pg_ok(PGresult* result) {
-  const ExecStatusType status = PQresultStatus(result);
-  const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-  const std::string message = ok ? "" : PQresultErrorMessage(result);
-  PQclear(result);
-  if (!ok) throw std::runtime_error(message);
-}
 
 void BM_sale_handwritten_postgres(benchmark::State& state) {
   db::Database* database = postgres_database(true);

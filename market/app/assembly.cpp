@@ -1,5 +1,6 @@
 #include "market/api/access/auth.hpp"
 #include "market/api/access/users.hpp"
+#include "market/api/admin/orgs.hpp"
 #include "market/api/documents/list.hpp"
 #include "market/api/documents/undo.hpp"
 #include "market/api/fx/routes.hpp"
@@ -15,12 +16,14 @@
 #include "market/api/money/parties.hpp"
 #include "market/api/money/routes.hpp"
 #include "market/api/orders/routes.hpp"
+#include "market/api/org/routes.hpp"
 #include "market/api/pricing/routes.hpp"
 #include "market/api/purchases/routes.hpp"
 #include "market/api/regulatory/queue.hpp"
 #include "market/api/scan/lookup.hpp"
 #include "market/api/stock/counts.hpp"
 #include "market/api/stock/operations.hpp"
+#include "market/api/sync/routes.hpp"
 #include "market/api/system.hpp"
 #include "market/api/trade/sales.hpp"
 #include "market/app/app.hpp"
@@ -75,6 +78,9 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::money::add_party_routes(router);
   api::money::add_routes(router);
   api::money::add_check_routes(router);
+  api::sync::add_routes(router);
+  api::org::add_routes(router);
+  api::admin::add_org_routes(router);
   api::system::add_routes(router, s);
   register_startup(application->lifecycle(), s);
   return application;

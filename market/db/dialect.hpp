@@ -36,6 +36,10 @@ class Dialect {
   // fails on a snapshot that another writer has moved past.
   virtual std::string_view begin_write() const = 0;
 
+  // The statement that starts a transaction that only reads, all of whose reads see one
+  // snapshot of the database.
+  virtual std::string_view begin_snapshot() const = 0;
+
   // Whether a session's reads run inside the transaction its writes use (PostgreSQL), or in
   // a read transaction of their own that the first write ends (SQLite, where the write
   // transaction holds the one writer lock and a reader must not take it).

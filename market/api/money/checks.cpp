@@ -2,6 +2,7 @@
 
 #include "market/api/guards.hpp"
 #include "market/api/money/check_requests.hpp"
+#include "market/api/retried_requests.hpp"
 #include "market/services/common/after_write.hpp"
 #include "market/services/money/checks/check_list.hpp"
 
@@ -32,8 +33,8 @@ http::Reply act(http::GuardedRequest& g) {
 
 void add_check_routes(http::Router& router) {
   router.add({"GET", "/api/checks", get_ctx(), list, "Çek ve senetler"});
-  router.add({"POST", "/api/checks", get_ctx_writing(), create, "Çek / senet kaydı"});
-  router.add({"POST", "/api/checks/{cid}/action", get_ctx_writing(), act,
+  router.add({"POST", "/api/checks", get_ctx_writing(), once_per_key(create), "Çek / senet kaydı"});
+  router.add({"POST", "/api/checks/{cid}/action", get_ctx_writing(), once_per_key(act),
               "Çek / senet işlemi (tahsil, ciro, karşılıksız, ödendi, iade)"});
 }
 

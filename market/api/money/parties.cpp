@@ -1,6 +1,7 @@
 #include "market/api/money/parties.hpp"
 
 #include "market/api/guards.hpp"
+#include "market/api/retried_requests.hpp"
 #include "market/services/common/after_write.hpp"
 #include "market/services/money/late_interest.hpp"
 #include "market/services/money/statement.hpp"
@@ -42,7 +43,7 @@ void add_party_routes(http::Router& router) {
   router.add({"GET", "/api/parties/{pid}/statement", get_ctx(), statement, "Cari hesap ekstresi"});
   router.add(
       {"GET", "/api/parties/{pid}/interest", get_ctx(), interest_preview, "Vade farkı önizlemesi"});
-  router.add({"POST", "/api/parties/{pid}/interest", get_ctx_writing(), interest_post,
+  router.add({"POST", "/api/parties/{pid}/interest", get_ctx_writing(), once_per_key(interest_post),
               "Vade farkı kaydetme"});
 }
 

@@ -2,6 +2,7 @@
 
 #include "market/api/guards.hpp"
 #include "market/api/money/cash_requests.hpp"
+#include "market/api/retried_requests.hpp"
 #include "market/services/common/after_write.hpp"
 #include "market/services/money/cash_access.hpp"
 #include "market/services/money/cash_moves_list.hpp"
@@ -46,15 +47,15 @@ http::Reply installments(http::GuardedRequest& g) {
 void add_routes(http::Router& router) {
   router.add({"GET", "/api/cash/moves", get_ctx(), moves, "Kasa hareketleri"});
   router.add({"POST", "/api/cash/collect", get_ctx_writing(),
-              write<read_collect_request, services::collect>, "Tahsilat / ödeme"});
+              once_per_key(write<read_collect_request, services::collect>), "Tahsilat / ödeme"});
   router.add({"POST", "/api/cash/expense", get_ctx_writing(),
-              write<read_expense_request, services::expense>, "Gelir / gider fişi"});
+              once_per_key(write<read_expense_request, services::expense>), "Gelir / gider fişi"});
   router.add({"POST", "/api/cash/transfer", get_ctx_writing(),
-              write<read_transfer_request, services::transfer_between_accounts>,
+              once_per_key(write<read_transfer_request, services::transfer_between_accounts>),
               "Hesaplar arası virman"});
   router.add({"GET", "/api/cash/day", get_ctx(), day, "Günlük kasa özeti"});
   router.add({"POST", "/api/cash/close-day", get_ctx_writing(),
-              write<read_close_day_request, services::close_day>, "Gün sonu"});
+              once_per_key(write<read_close_day_request, services::close_day>), "Gün sonu"});
   router.add({"GET", "/api/installments", get_ctx(), installments, "Taksitler"});
 }
 

@@ -10,17 +10,12 @@
 #include "market/services/common/context.hpp"
 #include "market/services/common/default_warehouse.hpp"
 #include "tests/support/rows.hpp"
+#include "tests/support/tokens.hpp"
 
 namespace market::test {
 namespace {
 
 using nlohmann::json;
-
-// An access token as sign-in issues it, without the cost of checking a PIN.
-std::string token_of(const db::Row& user) {
-  return core::make_jwt(user.id(), user.text("org_id"), user.text("role"), std::nullopt,
-                        core::parola_izi(user.text("password_hash"), user.text("pin_hash")));
-}
 
 }  // namespace
 
