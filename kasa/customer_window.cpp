@@ -33,7 +33,9 @@ void CustomerWindow::open() {
   if (placement.full_screen) {
     GdkRectangle area;
     gdk_monitor_get_geometry(gdk_display_get_monitor(display, placement.monitor), &area);
+    // Without a window manager nothing makes a window full screen: it covers the screen itself.
     gtk_window_move(GTK_WINDOW(window), area.x, area.y);
+    gtk_window_set_default_size(GTK_WINDOW(window), area.width, area.height);
     gtk_window_fullscreen_on_monitor(GTK_WINDOW(window), gtk_widget_get_screen(window),
                                      placement.monitor);
   } else {

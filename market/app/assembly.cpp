@@ -3,6 +3,8 @@
 #include "market/api/documents/list.hpp"
 #include "market/api/documents/undo.hpp"
 #include "market/api/fx/routes.hpp"
+#include "market/api/local/display.hpp"
+#include "market/api/local/fiscal.hpp"
 #include "market/api/local/scale.hpp"
 #include "market/api/local/setup.hpp"
 #include "market/api/local/ui_error.hpp"
@@ -63,6 +65,8 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::local::add_setup_routes(router);
   api::local::add_scale_routes(router);
   api::local::add_ui_error_routes(router);
+  api::local::add_display_routes(router);
+  api::local::add_fiscal_routes(router);
   api::pricing::add_routes(router);
   api::fx::add_routes(router);
   api::system::add_routes(router, s);

@@ -68,6 +68,14 @@ void merge_settings(db::Row& branch, const json& sent) {
 
 }  // namespace
 
+json branch_setting(Ctx& ctx, std::string_view key) {
+  const db::RowPtr branch = current_branch(ctx);
+  const json& settings = branch->json("settings");
+  if (!settings.is_object()) return nullptr;
+  const auto it = settings.find(key);
+  return it == settings.end() ? json() : *it;
+}
+
 json read_branch(Ctx& ctx) {
   const db::RowPtr branch = current_branch(ctx);
   json out = to_dict(*branch);

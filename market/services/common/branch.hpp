@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "market/services/common/context.hpp"
@@ -12,6 +14,11 @@ namespace market::services {
 // organisation's columns, or null when it has no row in this database. A context without a
 // branch, or a missing branch: core::BizError "Şube bulunamadı", 404. Reads only.
 nlohmann::json read_branch(Ctx& ctx);
+
+// The value under `key` of the context's branch settings (a device's section such as
+// "terazi" or "okc"), or null when the settings have none. A context without a branch, or a
+// missing branch: core::BizError "Şube bulunamadı", 404. Reads only.
+nlohmann::json branch_setting(Ctx& ctx, std::string_view key);
 
 // Needs "settings.manage". Stores the branch fields present in `body` (`name`, `address`,
 // `city`, `district`, `phone`, `bayi_izin_no`, `gln`, `sorumlu_yonetici`,

@@ -1,14 +1,12 @@
 #include "market/services/scan/scale_labels.hpp"
 
 #include "market/db/models/master.hpp"
+#include "market/services/common/branch.hpp"
 
 namespace market::services {
 
 nlohmann::json branch_scale_settings(Ctx& ctx) {
-  const db::RowPtr branch = ctx.get(db::models::branches(), ctx.branch_id.value_or(""), "Şube");
-  const nlohmann::json& settings = branch->json("settings");
-  if (!settings.is_object() || !settings.contains("terazi")) return nullptr;
-  return settings["terazi"];
+  return branch_setting(ctx, "terazi");
 }
 
 db::RowPtr find_scale_product(Ctx& ctx, const core::scale::Label& label) {
