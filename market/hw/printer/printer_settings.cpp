@@ -4,17 +4,13 @@
 #include <stdexcept>
 
 #include "market/core/text/json_numbers.hpp"
+#include "market/hw/printer/fields.hpp"
 #include "market/hw/printer/printer_error.hpp"
 
 namespace market::hw {
 namespace {
 
 using nlohmann::json;
-
-std::string text_setting(const json& printer, const char* key) {
-  const auto found = printer.find(key);
-  return found != printer.end() && found->is_string() ? found->get<std::string>() : "";
-}
 
 // The whole number under `key`; nullopt when it is absent, null, "" or 0, or not a number.
 // `ok` says which.
@@ -51,9 +47,9 @@ std::size_t receipt_width(std::int64_t width) {
 PrinterSettings printer_settings(const json& printer) {
   PrinterSettings settings;
   if (!printer.is_object()) return settings;
-  settings.type = text_setting(printer, "type");
-  settings.host = text_setting(printer, "host");
-  settings.name = text_setting(printer, "name");
+  settings.type = text_field(printer, "type");
+  settings.host = text_field(printer, "host");
+  settings.name = text_field(printer, "name");
   settings.drawer = printer.value("drawer", json()) == true;
 
   bool ok = true;

@@ -7,6 +7,7 @@
 #include "market/hw/printer/code_image.hpp"
 #include "market/hw/printer/cp857.hpp"
 #include "market/hw/printer/escpos.hpp"
+#include "market/hw/printer/fields.hpp"
 #include "market/hw/printer/printer_settings.hpp"
 #include "market/hw/printer/receipt_text.hpp"
 
@@ -14,11 +15,6 @@ namespace market::hw {
 namespace {
 
 using nlohmann::json;
-
-std::string text_of(const json& object, const char* key) {
-  const auto found = object.find(key);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : "";
-}
 
 std::int64_t whole_of(const json& object, const char* key) {
   const auto found = object.find(key);
@@ -64,46 +60,46 @@ std::string masked_identity(const std::string& tc) {
 
 void add_header(std::string& out, const json& doc, const json& branch, std::size_t width) {
   out.append(escpos::CENTER).append(escpos::BOLD_ON).append(escpos::DOUBLE);
-  out += cut_line(text_of(branch, "name"), width / 2);
+  out += cut_line(text_field(branch, "name"), width / 2);
   out.append(escpos::NORMAL).append(escpos::BOLD_OFF);
 
-  const std::string address = to_cp857(text_of(branch, "address"));
+  const std::string address = to_cp857(text_field(branch, "address"));
   std::size_t start = 0;
   for (int n = 0; n < 2 && start < address.size(); ++n) {
     const std::size_t end = std::min(address.find('\n', start), address.size());
     out.append(cut(std::string_view(address).substr(start, end - start), width)) += '\n';
     start = end + 1;
   }
-  if (const std::string phone = text_of(branch, "phone"); !phone.empty()) {
+  if (const std::string phone = text_field(branch, "phone"); !phone.empty()) {
     out += full_line("Tel: " + phone);
   }
-  if (const std::string permit = text_of(branch, "bayi_izin_no"); !permit.empty()) {
+  if (const std::string permit = text_field(branch, "bayi_izin_no"); !permit.empty()) {
     out += full_line("Bayi izin no: " + permit);
   }
 
-  out.append(escpos::BOLD_ON) += full_line(title_of(text_of(doc, "doc_type")));
+  out.append(escpos::BOLD_ON) += full_line(title_of(text_field(doc, "doc_type")));
   out.append(escpos::BOLD_OFF).append(escpos::LEFT);
-  std::string when = core::first_chars(text_of(doc, "date"), 16);
+  std::string when = core::first_chars(text_field(doc, "date"), 16);
   std::replace(when.begin(), when.end(), 'T', ' ');
-  out += row(text_of(doc, "no"), when, width);
-  if (const std::string party = text_of(doc, "party_name"); !party.empty()) {
+  out += row(text_field(doc, "no"), when, width);
+  if (const std::string party = text_field(doc, "party_name"); !party.empty()) {
     out += cut_line("Müşteri: " + party, width);
   }
-  if (const std::string tc = text_of(doc, "buyer_tc"); !tc.empty()) {
+  if (const std::string tc = text_field(doc, "buyer_tc"); !tc.empty()) {
     out += full_line("Alıcı TC: " + masked_identity(tc));
   }
-  if (const std::string prescription = text_of(doc, "recete_no"); !prescription.empty()) {
+  if (const std::string prescription = text_field(doc, "recete_no"); !prescription.empty()) {
     out += full_line("Reçete no: " + prescription);
   }
 }
 
 void add_line(std::string& out, const json& line, std::size_t width) {
-  out += cut_line(text_of(line, "name"), width);
-  out += row("  " + quantity_text(whole_of(line, "qty")) + " " + text_of(line, "unit") + " x " +
+  out += cut_line(text_field(line, "name"), width);
+  out += row("  " + quantity_text(whole_of(line, "qty")) + " " + text_field(line, "unit") + " x " +
                  amount_text(whole_of(line, "price")),
              amount_text(whole_of(line, "total")), width);
-  if (const std::string lot = text_of(line, "lot"); !lot.empty()) {
-    const std::string expiry = text_of(line, "skt");
+  if (const std::string lot = text_field(line, "lot"); !lot.empty()) {
+    const std::string expiry = text_field(line, "skt");
     out += cut_line("  Lot: " + lot + "  SKT: " + (expiry.empty() ? "-" : expiry), width);
   }
   for (const json& code : list_of(line, "codes")) {
@@ -124,15 +120,15 @@ void add_totals(std::string& out, const json& doc, std::size_t width) {
     if (!payment.is_object()) continue;
     const std::int64_t amount = whole_of(payment, "amount");
     if (amount > 0)
-      out += row(payment_label(text_of(payment, "method")), amount_text(amount), width);
+      out += row(payment_label(text_field(payment, "method")), amount_text(amount), width);
   }
   if (const std::int64_t credit = whole_of(doc, "credit"); credit != 0) {
-    const std::string due = text_of(doc, "due_date");
+    const std::string due = text_field(doc, "due_date");
     out +=
         row(due.empty() ? "Veresiye" : "Veresiye (vade " + due + ")", amount_text(credit), width);
   }
   const auto balance = doc.find("party_balance");
-  if (balance != doc.end() && !balance->is_null() && !text_of(doc, "party_id").empty()) {
+  if (balance != doc.end() && !balance->is_null() && !text_field(doc, "party_id").empty()) {
     out += row("Güncel bakiye", amount_text(whole_of(doc, "party_balance")), width);
   }
 }
@@ -155,7 +151,7 @@ std::string build_receipt(const json& doc, const json& branch, std::int64_t widt
   add_totals(out, doc, w);
   out.append(escpos::CENTER) += '\n';
   out += full_line("Mali değeri yoktur.");
-  if (const std::string footer = text_of(branch, "receipt_footer"); !footer.empty()) {
+  if (const std::string footer = text_field(branch, "receipt_footer"); !footer.empty()) {
     out += cut_line(footer, 3 * w);
   }
   out.append("\n\n\n").append(escpos::CUT);
