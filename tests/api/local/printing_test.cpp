@@ -167,8 +167,7 @@ TEST_P(Printing, AStoredSaleReachesAnInstalledPrinterAsTheSameBytes) {
   const auto job = printer.next_job(PATIENCE);
   ASSERT_TRUE(job);
   EXPECT_EQ(*job, stored_receipt(sale, 32, true));
-  EXPECT_EQ(with_images_read(*job).find("[DM:" + matrix("S1", "L2") + "/3]") != std::string::npos,
-            true);
+  EXPECT_NE(with_images_read(*job).find("[DM:" + matrix("S1", "L2") + "/3]"), std::string::npos);
 }
 
 TEST_P(Printing, APrintThatCannotHappenIsRefusedInTurkish) {

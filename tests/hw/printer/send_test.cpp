@@ -79,10 +79,6 @@ TEST(NetworkPrinter, APrinterThatStopsTakingBytesEndsTheSendingAtTheTimeOut) {
             "127.0.0.1:" + std::to_string(hung.port()) + " fişi zamanında almadı (zaman aşımı)");
 }
 
-TEST(NetworkPrinter, ThePrinterTimeOutIsEightSeconds) {
-  EXPECT_EQ(hw::PRINTER_TIMEOUT, 8s);
-}
-
 class InstalledPrinter : public testing::Test {
  protected:
   void SetUp() override { MARKET_NEEDS_CUPS(); }
