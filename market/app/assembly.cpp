@@ -6,6 +6,7 @@
 #include "market/api/fx/routes.hpp"
 #include "market/api/local/display.hpp"
 #include "market/api/local/fiscal.hpp"
+#include "market/api/local/printing.hpp"
 #include "market/api/local/scale.hpp"
 #include "market/api/local/setup.hpp"
 #include "market/api/local/ui_error.hpp"
@@ -70,6 +71,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::regulatory::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_scale_routes(router);
+  api::local::add_printing_routes(router);
   api::local::add_ui_error_routes(router);
   api::local::add_display_routes(router);
   api::local::add_fiscal_routes(router);
