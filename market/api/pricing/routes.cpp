@@ -2,6 +2,7 @@
 
 #include "market/api/guards.hpp"
 #include "market/api/pricing/bulk_price_request.hpp"
+#include "market/db/models/master.hpp"
 #include "market/services/pricing/bulk_price.hpp"
 #include "market/services/pricing/campaigns.hpp"
 #include "market/services/pricing/price_history.hpp"
@@ -30,7 +31,10 @@ http::Reply save_items(http::GuardedRequest& g) {
 }
 
 http::Reply prices(http::GuardedRequest& g) {
-  return http::Reply::json(services::list_prices(ctx_of(g), g.request.path_param("pl_id")));
+  services::Ctx& ctx = ctx_of(g);
+  const std::string& list_id = g.request.path_param("pl_id");
+  ctx.get(db::models::price_lists(), list_id, "Fiyat listesi");
+  return http::Reply::json(services::list_prices(ctx, list_id));
 }
 
 http::Reply bulk_price(http::GuardedRequest& g) {
@@ -39,7 +43,10 @@ http::Reply bulk_price(http::GuardedRequest& g) {
 }
 
 http::Reply history(http::GuardedRequest& g) {
-  return http::Reply::json(services::price_history(ctx_of(g), g.request.path_param("pid")));
+  services::Ctx& ctx = ctx_of(g);
+  const std::string& product_id = g.request.path_param("pid");
+  ctx.get(db::models::products(), product_id, "Ürün");
+  return http::Reply::json(services::price_history(ctx, product_id));
 }
 
 }  // namespace
