@@ -42,16 +42,17 @@ void ReportShop::SetUp() {
     EXPECT_EQ(reply.status, 200) << reply.body;
     return reply.body;
   };
-  ok(api->post("/api/purchases",
-               {{"party_id", tedarik->id()},
-                {"date", "2026-11-01T09:00:00"},
-                {"lines",
-                 {line(*cay, 100, {{"price", 600}}),
-                  line(*ilac, 2, {{"price", 12000}, {"lot", "L1"}, {"skt", "2026-11-20"}}),
-                  line(*ilac, 3, {{"price", 12000}, {"lot", "L2"}, {"skt", "2027-03-01"}}),
-                  line(*seker, 20, {{"price", 4400}}), line(*gubre, 10, {{"price", 8000}}),
-                  line(*tohum, 20, {{"price", 500}})}}},
-               owner));
+  purchase_id =
+      ok(api->post("/api/purchases",
+                   {{"party_id", tedarik->id()},
+                    {"date", "2026-11-01T09:00:00"},
+                    {"lines",
+                     {line(*cay, 100, {{"price", 600}}),
+                      line(*ilac, 2, {{"price", 12000}, {"lot", "L1"}, {"skt", "2026-11-20"}}),
+                      line(*ilac, 3, {{"price", 12000}, {"lot", "L2"}, {"skt", "2027-03-01"}}),
+                      line(*seker, 20, {{"price", 4400}}), line(*gubre, 10, {{"price", 8000}}),
+                      line(*tohum, 20, {{"price", 500}})}}},
+                   owner))["id"];
   const char* tohum_dues[] = {"2026-07-01", "2026-08-20", "2026-09-20", "2026-10-20", "2026-12-01"};
   for (std::int64_t units = 1; units <= 5; ++units) {
     ok(sell({{"lines", {line(*tohum, units)}},

@@ -45,6 +45,7 @@ class ReportShop : public UndoTest {
 
   db::RowPtr fide, gubre, tohum, cay, ilac, seker;
   db::RowPtr ali, ayse, tedarik;
+  std::string purchase_id;              // the 11-01 purchase
   std::string cancelled_no, return_no;  // document numbers of the 11-06 sale and the return
   std::string viewer;                   // a cashier allowed reports but not costs
 };
