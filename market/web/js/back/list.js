@@ -2,9 +2,17 @@
 import {clear, debounce, h} from '../dom.js';
 
 // `columns`: [{label, value(row) → text or node, num}]; `load({q, include_inactive})`
-// resolves with the rows; `open(row)` shows one. `actions` are extra toolbar elements.
-export function list_view(
-    {columns, load, open, actions = [], inactive_toggle = false, row_class = () => ''}) {
+// resolves with the rows; `open(row)` shows one. `actions` are extra toolbar elements;
+// `filters` are inputs beside the search whose change reloads the list.
+export function list_view({
+  columns,
+  load,
+  open,
+  actions = [],
+  filters = [],
+  inactive_toggle = false,
+  row_class = () => ''
+}) {
   const search = h('input', {type: 'search', placeholder: 'Ara…', 'aria-label': 'Ara'});
   const inactive = h('input', {type: 'checkbox'});
   const body = h('tbody');
@@ -33,10 +41,11 @@ export function list_view(
   };
   search.addEventListener('input', debounce(refresh, 250));
   inactive.addEventListener('change', refresh);
+  for (const filter of filters) filter.addEventListener('change', refresh);
   refresh();
   const element = h(
       'div', {class: 'stack'},
-      h('div', {class: 'toolbar'}, search,
+      h('div', {class: 'toolbar'}, search, ...filters,
         inactive_toggle ?
             h('label', {class: 'field check'}, inactive, h('span', {text: 'Pasifleri de göster'})) :
             null,
