@@ -2,8 +2,6 @@
 // purchase), its order, and the order made from a quote.
 import {get, query} from '../api.js';
 
-import {doc_type_label} from './labels.js';
-
 // A document's returns are not in its record: they are the returns made since its day
 // that name it.
 async function returns_of(doc) {
@@ -29,7 +27,7 @@ export async function related_documents(doc) {
         await linked(doc.order_id, doc.doc_type === 'teklif' ? 'Tekliften sipariş' : 'Sipariş'));
   }
   if (doc.doc_type === 'satis' || doc.doc_type === 'alis') {
-    for (const r of await returns_of(doc)) out.push({relation: doc_type_label(r.doc_type), doc: r});
+    for (const r of await returns_of(doc)) out.push({relation: 'İadesi', doc: r});
   }
   return out;
 }
