@@ -24,6 +24,11 @@ export const STATUSES = {
   donustu: 'Dönüştü',
 };
 
+export const COUNT_STATUSES = {
+  acik: 'Açık',
+  uygulandi: 'Uygulandı'
+};
+
 export const MOVE_KINDS = {
   satis: 'Satış',
   alis: 'Alış',

@@ -7,12 +7,15 @@ import {method_label} from '../till/payment.js';
 import {doc_type_label, status_badge} from './labels.js';
 import {open_document} from './list.js';
 
-export function table(headings, rows, attributes = {}) {
+// `headings` as [text, numeric].
+export function table_head(headings) {
   return h(
-      'table', attributes,
-      h('thead', {},
-        h('tr', {}, headings.map(([text, num]) => h('th', {class: num ? 'num' : '', text})))),
-      h('tbody', {}, rows));
+      'thead', {},
+      h('tr', {}, headings.map(([text, num]) => h('th', {class: num ? 'num' : '', text}))));
+}
+
+export function table(headings, rows, attributes = {}) {
+  return h('table', attributes, table_head(headings), h('tbody', {}, rows));
 }
 
 function cells(values) {

@@ -4,7 +4,7 @@ import {fmt_qty, fmt_tl, kurus_input, parse_kurus, parse_qty} from '../format.js
 
 // Each input writes its value into the line when it reads; one that does not read is
 // marked. `changed()` runs after every edit.
-function cell_input(label, value, read, changed, attributes = {}) {
+export function cell_input(label, value, read, changed, attributes = {}) {
   const input = h('input', {'aria-label': label, value, ...attributes});
   input.addEventListener('input', () => {
     const ok = read(input.value);
