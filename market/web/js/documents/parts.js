@@ -116,6 +116,6 @@ export function related_part(related) {
                     h('td', {text: relation}),
                     h('td', {}, h('button', {type: 'button', class: 'link', text: doc.no})),
                     cells([[doc_type_label(doc.doc_type)], [fmt_date(doc.date)]]),
-                    h('td', {}, status_badge(doc.status)),
+                    h('td', {}, doc.status ? status_badge(doc.status) : null),
                     cells([[fmt_tl(doc.total || 0), true]])))));
 }
