@@ -90,7 +90,9 @@ function action_bar(order, type, message, reload) {
 
 export async function order_detail(root, type, id) {
   const order = await get('/api/orders/' + encodeURIComponent(id));
-  const related = order.related.map((doc) => ({relation: 'Teslimat', doc}));
+  // A converted quote names the order it became, so it is among the order's related documents.
+  const related = order.related.map(
+      (doc) => ({relation: doc.doc_type === 'teklif' ? 'Kaynak teklif' : 'Teslimat', doc}));
   if (order.order_id)
     related.unshift({
       relation: 'Tekliften sipariş',
