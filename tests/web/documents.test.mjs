@@ -56,7 +56,8 @@ describe('documents from the browser', () => {
      async (t) => {
        if (!(await needs(t, server, ENDPOINTS))) return;
        product = await create_product(
-           server, token, {name: 'Yoğurt 1 kg', barcode: BARCODE, sale_price: 6000, track_lot: true});
+           server, token,
+           {name: 'Yoğurt 1 kg', barcode: BARCODE, sale_price: 6000, track_lot: true});
        await saved(server, token, '/api/m/parties', {name: 'Toptan Gıda', kind: 'tedarikci'});
 
        await page.getByRole('link', {name: 'Mal kabul'}).click();

@@ -16,8 +16,7 @@ function show_notice(page, text) {
 }
 
 function overlap(a, b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-      b.y < a.y + a.height;
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 describe('notices', () => {
@@ -49,8 +48,8 @@ describe('notices', () => {
       assert.ok(buttons.length > 5);
       for (const button of buttons) {
         const other = await button.boundingBox();
-        assert.ok(!other || !overlap(box, other),
-                  `the notice covers "${await button.innerText()}"`);
+        assert.ok(
+            !other || !overlap(box, other), `the notice covers "${await button.innerText()}"`);
       }
     });
   }

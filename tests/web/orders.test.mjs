@@ -44,9 +44,10 @@ describe('quotes and orders from the browser', () => {
 
   it('turns a scanned quote into a customer order and delivers it by a sale', async (t) => {
     if (!(await needs(t, server, ENDPOINTS))) return;
-    const product =
-        await create_product(server, token, {name: 'Çay 1 kg', barcode: '8690000000161', sale_price: 2500});
-    await saved(server, token, '/api/stock/adjust', {product_id: product.id, kind: 'acilis', qty: 10});
+    const product = await create_product(
+        server, token, {name: 'Çay 1 kg', barcode: '8690000000161', sale_price: 2500});
+    await saved(
+        server, token, '/api/stock/adjust', {product_id: product.id, kind: 'acilis', qty: 10});
     await saved(server, token, '/api/m/parties', {name: 'Ali Veli', kind: 'musteri'});
 
     await page.getByRole('link', {name: 'Siparişler'}).click();
@@ -84,7 +85,8 @@ describe('quotes and orders from the browser', () => {
 
   it('receives a supplier order at goods receipt and marks it delivered', async (t) => {
     if (!(await needs(t, server, ENDPOINTS))) return;
-    await create_product(server, token, {name: 'Şeker 5 kg', barcode: '8690000000178', buy_price: 12000});
+    await create_product(
+        server, token, {name: 'Şeker 5 kg', barcode: '8690000000178', buy_price: 12000});
     await saved(server, token, '/api/m/parties', {name: 'Toptan Şeker', kind: 'tedarikci'});
 
     await page.getByRole('link', {name: 'Siparişler'}).click();
@@ -100,7 +102,8 @@ describe('quotes and orders from the browser', () => {
 
     await page.getByRole('button', {name: 'Mal kabul'}).click();
     await page.getByRole('heading', {name: /^Mal kabul · sipariş TS/}).waitFor();
-    assert.equal(await page.locator('table.edit-lines tbody tr').getByLabel('Miktar').inputValue(), '5');
+    assert.equal(
+        await page.locator('table.edit-lines tbody tr').getByLabel('Miktar').inputValue(), '5');
     await page.getByText('Toptan Şeker').waitFor();
     await page.getByRole('button', {name: 'Mal kabulü kaydet'}).click();
     await page.getByRole('heading', {name: /^Alış \(mal kabul\) IRS/}).waitFor();

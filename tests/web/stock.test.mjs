@@ -45,7 +45,8 @@ describe('stock from the browser', () => {
      async (t) => {
        if (!(await needs(t, server, COUNTS))) return;
        const product = await create_product(
-           server, token, {name: 'İlaç 250 ml', barcode: BARCODE, sale_price: 9000, track_lot: true});
+           server, token,
+           {name: 'İlaç 250 ml', barcode: BARCODE, sale_price: 9000, track_lot: true});
        await saved(server, token, '/api/purchases', {
          lines: [
            {product_id: product.id, qty: 2, price: 5000, lot: 'A1', skt: '2027-03-31'},
@@ -61,14 +62,17 @@ describe('stock from the browser', () => {
        await scan_into(page, lot_code('A1', '270331'));
        const rows = page.locator('table.count-rows tbody tr');
        await rows.filter({hasText: 'A1'}).filter({hasText: '2 adet'}).waitFor();
-       assert.deepEqual((await rows.filter({hasText: 'A1'}).locator('td').allInnerTexts()).slice(0, 5),
-                        ['İlaç 250 ml', 'A1', '2 adet', '2', '0']);
-       assert.deepEqual((await rows.filter({hasText: 'B2'}).locator('td').allInnerTexts()).slice(0, 5),
-                        ['İlaç 250 ml', 'B2', '1 adet', '3', '-2']);
+       assert.deepEqual(
+           (await rows.filter({hasText: 'A1'}).locator('td').allInnerTexts()).slice(0, 5),
+           ['İlaç 250 ml', 'A1', '2 adet', '2', '0']);
+       assert.deepEqual(
+           (await rows.filter({hasText: 'B2'}).locator('td').allInnerTexts()).slice(0, 5),
+           ['İlaç 250 ml', 'B2', '1 adet', '3', '-2']);
        await scan_into(page, BARCODE);
        await see_alert(page, 'İlaç 250 ml: partiyle sayılıyor');
-       assert.equal(await page.getByTestId('count-summary').innerText(),
-                    '2 kalem sayıldı, 1 kalemde fark var.');
+       assert.equal(
+           await page.getByTestId('count-summary').innerText(),
+           '2 kalem sayıldı, 1 kalemde fark var.');
        assert_drawn(await browser.screenshot('sayim'));
 
        await page.getByRole('button', {name: 'Sayımı uygula'}).click();

@@ -11,13 +11,15 @@ function pixel_rows(png) {
   const parts = [];
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at);
-    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') parts.push(png.subarray(at + 8, at + 8 + length));
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT')
+      parts.push(png.subarray(at + 8, at + 8 + length));
     at += 12 + length;
   }
   const data = inflateSync(Buffer.concat(parts));
   const stride = 1 + width * channels;
   const rows = [];
-  for (let at = 0; at + stride <= data.length; at += stride) rows.push(data.subarray(at + 1, at + stride));
+  for (let at = 0; at + stride <= data.length; at += stride)
+    rows.push(data.subarray(at + 1, at + stride));
   return rows;
 }
 
