@@ -2,12 +2,12 @@
 // lot at the till, one unit returned from the sale's document, another sale cancelled with a
 // reason, and the server's refusals shown in its words.
 import assert from 'node:assert/strict';
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 
-import {TestBrowser, with_browser} from './support/browser.mjs';
+import {with_browser} from './support/browser.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {scan_into, see_alert, sell_at_till, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
-import {TestServer} from './support/server.mjs';
+import {scan_into, see_alert, sell_at_till, sign_in_by_pin} from './support/flows.mjs';
+import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {create_product, needs, owner_token, read, saved} from './support/shop_api.mjs';
 
 const ENDPOINTS = [
@@ -30,30 +30,12 @@ async function open_document(page, doc_no) {
 }
 
 describe('documents from the browser', () => {
-  let server;
-  let browser;
-  let page;
-  let token;
   let product;
-  before(async () => {
-    server = await TestServer.start();
-    browser = await TestBrowser.open(server);
-    page = browser.page;
-    await set_up_shop(page, server);
-    await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-    await page.locator('#scan').waitFor();
-    token = await session_token(page);
-  });
-  after(async () => {
-    assert.deepEqual(
-        browser.foreign_requests, [], 'the page asked for something outside this server');
-    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
-    await browser.close();
-    await server.stop();
-  });
+  const shop = owner_shop_for_suite();
 
   it('receives goods in two lots by scanning, with cost per line and a part paid to the supplier',
      async (t) => {
+       const {server, page, token} = shop;
        if (!(await needs(t, server, ENDPOINTS))) return;
        product = await create_product(
            server, token,
@@ -77,7 +59,7 @@ describe('documents from the browser', () => {
        await rows.nth(1).getByLabel('Birim maliyet').fill('42,50');
        await page.getByTestId('receipt-total').filter({hasText: '122,50 ₺'}).waitFor();
        await page.getByLabel('Ödenen tutar (₺)').fill('100');
-       assert_drawn(await browser.screenshot('mal-kabul'));
+       assert_drawn(await shop.browser.screenshot('mal-kabul'));
        await page.getByRole('button', {name: 'Mal kabulü kaydet'}).click();
 
        await page.getByRole('heading', {name: /^Alış \(mal kabul\) IRS/}).waitFor();
@@ -86,12 +68,13 @@ describe('documents from the browser', () => {
        await lines.getByRole('cell', {name: 'B2'}).waitFor();
        assert.match(await page.locator('.doc-sums').innerText(), /Ödenen\s+100,00 ₺/);
        assert.match(await page.locator('.doc-sums').innerText(), /Açık hesaba\s+22,50 ₺/);
-       assert_drawn(await browser.screenshot('belge-alis'));
+       assert_drawn(await shop.browser.screenshot('belge-alis'));
        assert.equal(await stock_of(server, token, product.id), 3000);
      });
 
   it('sells from the earlier lot, returns one unit from the sale\'s document and links the two',
      async (t) => {
+       const {server, page, token} = shop;
        if (!(await needs(t, server, ENDPOINTS)) || !product) return;
        const sale_no = await sell_at_till(page, [BARCODE, BARCODE], '120');
        const [sale] = await read(server, token, '/api/docs?type=satis&q=' + sale_no);
@@ -103,7 +86,7 @@ describe('documents from the browser', () => {
        await page.getByRole('button', {name: 'İade al'}).click();
        await page.getByLabel('İade miktarı: Yoğurt 1 kg').fill('1');
        await page.getByLabel('İade yöntemi').selectOption('nakit');
-       assert_drawn(await browser.screenshot('belge-iade'));
+       assert_drawn(await shop.browser.screenshot('belge-iade'));
        await page.getByRole('button', {name: 'İadeyi kaydet'}).click();
        await page.getByRole('heading', {name: /^Satış iadesi SI/}).waitFor();
        await page.getByRole('cell', {name: 'İade edilen belge'}).waitFor();
@@ -121,6 +104,7 @@ describe('documents from the browser', () => {
      });
 
   it('cancels another sale with the reason the server asks for', async (t) => {
+    const {server, page, token} = shop;
     if (!(await needs(t, server, ENDPOINTS)) || !product) return;
     const sale_no = await sell_at_till(page, [BARCODE], '60');
     assert.equal(await stock_of(server, token, product.id), 1000);
@@ -142,10 +126,11 @@ describe('documents from the browser', () => {
     await page.getByLabel('Belge türü').selectOption('alis');
     await page.getByLabel('Durum').selectOption('');
     await page.getByRole('cell', {name: 'Toptan Gıda'}).waitFor();
-    assert_drawn(await browser.screenshot('belgeler'));
+    assert_drawn(await shop.browser.screenshot('belgeler'));
   });
 
   it('offers a cashier the documents but neither return nor cancellation', async (t) => {
+    const {server, page, token} = shop;
     if (!(await needs(t, server, ENDPOINTS)) || !product) return;
     const owner = await owner_token(server);
     await saved(server, owner, '/api/users', {name: 'Can Kasiyer', role: 'cashier', pin: '1111'});

@@ -1,11 +1,9 @@
 // A notice hides nothing: at the till it stays clear of every button, so the cashier can
 // pay or change the basket while it shows.
 import assert from 'node:assert/strict';
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 
-import {TestBrowser} from './support/browser.mjs';
-import {set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
-import {TestServer} from './support/server.mjs';
+import {owner_shop_for_suite} from './support/owner_shop.mjs';
 
 // Shows a notice through the page's own notice function, as a screen does.
 function show_notice(page, text) {
@@ -20,23 +18,11 @@ function overlap(a, b) {
 }
 
 describe('notices', () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await TestServer.start();
-    browser = await TestBrowser.open(server);
-    await set_up_shop(browser.page, server);
-    await sign_in_by_pin(browser.page, SHOP.owner, SHOP.pin);
-    await browser.page.locator('#scan').waitFor();
-  });
-  after(async () => {
-    await browser.close();
-    await server.stop();
-  });
+  const shop = owner_shop_for_suite();
 
   for (const [width, height] of [[1024, 680], [1366, 768]]) {
     it(`leave every button of the till free at ${width} × ${height}`, async () => {
-      const page = browser.page;
+      const page = shop.page;
       await page.setViewportSize({width, height});
       const text = `Ürün kaydedildi: Ayran 300 ml, raf ${width}`;
       await show_notice(page, text);

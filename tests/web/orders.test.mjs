@@ -1,12 +1,11 @@
 // Quotes and orders from the browser: a quote made by scanning, turned into a customer order
 // and delivered by a sale; a supplier order received at goods receipt.
 import assert from 'node:assert/strict';
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 
-import {TestBrowser} from './support/browser.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {scan_into, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
-import {TestServer} from './support/server.mjs';
+import {scan_into} from './support/flows.mjs';
+import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {create_product, needs, read, saved} from './support/shop_api.mjs';
 
 const ENDPOINTS = [
@@ -21,28 +20,10 @@ async function pick(page, button, search_label, name) {
 }
 
 describe('quotes and orders from the browser', () => {
-  let server;
-  let browser;
-  let page;
-  let token;
-  before(async () => {
-    server = await TestServer.start();
-    browser = await TestBrowser.open(server);
-    page = browser.page;
-    await set_up_shop(page, server);
-    await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-    await page.locator('#scan').waitFor();
-    token = await session_token(page);
-  });
-  after(async () => {
-    assert.deepEqual(
-        browser.foreign_requests, [], 'the page asked for something outside this server');
-    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
-    await browser.close();
-    await server.stop();
-  });
+  const shop = owner_shop_for_suite();
 
   it('turns a scanned quote into a customer order and delivers it by a sale', async (t) => {
+    const {server, page, token} = shop;
     if (!(await needs(t, server, ENDPOINTS))) return;
     const product = await create_product(
         server, token, {name: 'Çay 1 kg', barcode: '8690000000161', sale_price: 2500});
@@ -56,7 +37,7 @@ describe('quotes and orders from the browser', () => {
     await scan_into(page, '8690000000161');
     await scan_into(page, '8690000000161');
     await page.getByTestId('order-total').filter({hasText: '50,00 ₺'}).waitFor();
-    assert_drawn(await browser.screenshot('teklif'));
+    assert_drawn(await shop.browser.screenshot('teklif'));
     await page.getByRole('button', {name: 'Kaydet'}).click();
     const quote_heading = page.getByRole('heading', {name: /^Teklif T/});
     await quote_heading.waitFor();
@@ -79,11 +60,12 @@ describe('quotes and orders from the browser', () => {
     assert.deepEqual(
         (await page.getByTestId('order-lines').locator('tbody td').allInnerTexts()).slice(0, 4),
         ['Çay 1 kg', '2 adet', '2', '0']);
-    assert_drawn(await browser.screenshot('siparis'));
+    assert_drawn(await shop.browser.screenshot('siparis'));
     assert.equal((await read(server, token, '/api/m/products/' + product.id)).stock, 8000);
   });
 
   it('receives a supplier order at goods receipt and marks it delivered', async (t) => {
+    const {server, page, token} = shop;
     if (!(await needs(t, server, ENDPOINTS))) return;
     await create_product(
         server, token, {name: 'Şeker 5 kg', barcode: '8690000000178', buy_price: 12000});
@@ -98,7 +80,7 @@ describe('quotes and orders from the browser', () => {
     await page.getByTestId('order-total').filter({hasText: '600,00 ₺'}).waitFor();
     await page.getByRole('button', {name: 'Kaydet'}).click();
     await page.getByRole('heading', {name: /^Tedarikçi siparişi TS/}).waitFor();
-    assert_drawn(await browser.screenshot('tedarikci-siparisi'));
+    assert_drawn(await shop.browser.screenshot('tedarikci-siparisi'));
 
     await page.getByRole('button', {name: 'Mal kabul'}).click();
     await page.getByRole('heading', {name: /^Mal kabul · sipariş TS/}).waitFor();

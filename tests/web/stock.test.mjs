@@ -2,12 +2,11 @@
 // through the API; opening stock, a wastage refused without its note, a transfer to another
 // warehouse, and the movements they left.
 import assert from 'node:assert/strict';
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 
-import {TestBrowser} from './support/browser.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {scan_into, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
-import {TestServer} from './support/server.mjs';
+import {scan_into, see_alert} from './support/flows.mjs';
+import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {create_product, needs, read, saved} from './support/shop_api.mjs';
 
 const COUNTS = [
@@ -20,29 +19,11 @@ const BARCODE = '8690000000147';
 const lot_code = (lot, expiry) => `(01)0${BARCODE}(10)${lot}(17)${expiry}`;
 
 describe('stock from the browser', () => {
-  let server;
-  let browser;
-  let page;
-  let token;
-  before(async () => {
-    server = await TestServer.start();
-    browser = await TestBrowser.open(server);
-    page = browser.page;
-    await set_up_shop(page, server);
-    await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-    await page.locator('#scan').waitFor();
-    token = await session_token(page);
-  });
-  after(async () => {
-    assert.deepEqual(
-        browser.foreign_requests, [], 'the page asked for something outside this server');
-    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
-    await browser.close();
-    await server.stop();
-  });
+  const shop = owner_shop_for_suite();
 
   it('counts by scanning with a repeat and a short lot, applies the count and books the shortage',
      async (t) => {
+       const {server, page, token} = shop;
        if (!(await needs(t, server, COUNTS))) return;
        const product = await create_product(
            server, token,
@@ -73,7 +54,7 @@ describe('stock from the browser', () => {
        assert.equal(
            await page.getByTestId('count-summary').innerText(),
            '2 kalem sayıldı, 1 kalemde fark var.');
-       assert_drawn(await browser.screenshot('sayim'));
+       assert_drawn(await shop.browser.screenshot('sayim'));
 
        await page.getByRole('button', {name: 'Sayımı uygula'}).click();
        await page.getByRole('button', {name: 'Uygula', exact: true}).click();
@@ -89,6 +70,7 @@ describe('stock from the browser', () => {
 
   it('books opening stock, refuses a wastage without its note in the server\'s words, transfers to another warehouse and lists the movements',
      async (t) => {
+       const {server, page, token} = shop;
        if (!(await needs(t, server, OPERATIONS))) return;
        const product = await create_product(
            server, token, {name: 'Un 5 kg', barcode: '8690000000154', sale_price: 15000});
@@ -100,7 +82,7 @@ describe('stock from the browser', () => {
        await page.getByTestId('chosen-product').filter({hasText: 'Un 5 kg'}).waitFor();
        await page.getByLabel('Hareket türü').selectOption('acilis');
        await page.getByLabel('Miktar').fill('10');
-       assert_drawn(await browser.screenshot('stok-giris'));
+       assert_drawn(await shop.browser.screenshot('stok-giris'));
        await page.getByRole('button', {name: 'Hareketi kaydet'}).click();
        await page.getByRole('status').filter({hasText: 'Un 5 kg: stok 10 adet'}).waitFor();
 
@@ -131,7 +113,7 @@ describe('stock from the browser', () => {
        const listed = await Promise.all((await moves.all()).map(cells));
        assert.deepEqual(listed.map((c) => c[3]).sort(), ['-4', '4']);
        assert.equal(listed.find((c) => c[3] === '4')[6], 'Dış depo');
-       assert_drawn(await browser.screenshot('stok-hareketler'));
+       assert_drawn(await shop.browser.screenshot('stok-hareketler'));
        assert.equal((await read(server, token, '/api/m/products/' + product.id)).stock, 9000);
      });
 });

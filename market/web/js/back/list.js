@@ -2,14 +2,17 @@
 import {clear, debounce, h} from '../dom.js';
 
 // `columns`: [{label, value(row) → text or node, num}]; `load({q, include_inactive})`
-// resolves with the rows; `open(row)` shows one. `actions` are extra toolbar elements;
-// `filters` are inputs beside the search whose change reloads the list.
+// resolves with the rows; `open(row)`, when given, shows one. `actions` are extra toolbar
+// elements; `filters` are inputs beside the search whose change reloads the list; a list
+// that the server cannot search is not `searchable`.
 export function list_view({
   columns,
   load,
-  open,
+  open = null,
   actions = [],
   filters = [],
+  searchable = true,
+  table_attributes = {},
   inactive_toggle = false,
   row_class = () => ''
 }) {
@@ -32,7 +35,10 @@ export function list_view({
         rows.length ?
             rows.map(
                 (row) =>
-                    h('tr', {class: 'clickable ' + row_class(row), onclick: () => open(row)},
+                    h('tr', {
+                      class: (open ? 'clickable ' : '') + row_class(row),
+                      onclick: open ? () => open(row) : null
+                    },
                       columns.map(
                           (column) =>
                               h('td', {class: column.num ? 'num' : ''}, column.value(row))))) :
@@ -45,16 +51,16 @@ export function list_view({
   refresh();
   const element = h(
       'div', {class: 'stack'},
-      h('div', {class: 'toolbar'}, search, ...filters,
+      h('div', {class: 'toolbar'}, searchable ? search : null, ...filters,
         inactive_toggle ?
             h('label', {class: 'field check'}, inactive, h('span', {text: 'Pasifleri de göster'})) :
             null,
         h('span', {class: 'spacer'}), ...actions),
       message,
-      h('table', {},
+      h('table', table_attributes,
         h('thead', {},
           h('tr', {}, columns.map((c) => h('th', {class: c.num ? 'num' : '', text: c.label})))),
         body));
-  setTimeout(() => search.focus(), 0);
+  if (searchable) setTimeout(() => search.focus(), 0);
   return {element, refresh};
 }

@@ -5,7 +5,7 @@ import {table_head} from '../documents/parts.js';
 import {clear, h} from '../dom.js';
 import {fmt_pct, fmt_qty, fmt_tl, kurus_input, parse_kurus, parse_pct, parse_qty, qty_text} from '../format.js';
 import {calc_line} from '../money.js';
-import {cell_input} from '../receiving/lines_table.js';
+import {cell_input, remove_cell} from '../receiving/lines_table.js';
 import {navigate} from '../router.js';
 import {notice} from '../ui/dialog.js';
 import {error_line, field, run_guarded} from '../ui/form.js';
@@ -59,42 +59,38 @@ export async function order_editor(root, type, order) {
     }
     show_total();
   }
+  // Each reader stores what its text means in the line and says whether the text read.
+  const readers = (line) => ({
+    qty: (text) => {
+      const qty = parse_qty(text);
+      if (qty) line.qty = qty;
+      return Boolean(qty);
+    },
+    price: (text) => {
+      const price = parse_kurus(text);
+      if (price !== null && price >= 0) line.price = price;
+      return price !== null && price >= 0;
+    },
+    discount: (text) => {
+      const pct = parse_pct(text);
+      if (pct !== null) line.discount_pct = pct;
+      return pct !== null;
+    },
+  });
+  const row = (line) => {
+    const read = readers(line);
+    return h(
+        'tr', {}, h('td', {text: line.product.name}),
+        numeric('Miktar', fmt_qty(line.qty).replace(/\./g, ''), read.qty),
+        numeric('Birim fiyat', kurus_input(line.price), read.price),
+        numeric('İndirim (%)', line.discount_pct ? fmt_pct(line.discount_pct) : '', read.discount),
+        h('td', {class: 'num line-total', text: fmt_tl(line_total(line))}), remove_cell(() => {
+          lines = lines.filter((l) => l !== line);
+          render();
+        }));
+  };
   const render = () => {
-    clear(
-        body,
-        lines.map(
-            (line) =>
-                h('tr', {}, h('td', {text: line.product.name}),
-                  numeric(
-                      'Miktar', fmt_qty(line.qty).replace(/\./g, ''),
-                      (t) => {
-                        const qty = parse_qty(t);
-                        return qty ? ((line.qty = qty), true) : false;
-                      }),
-                  numeric(
-                      'Birim fiyat', kurus_input(line.price),
-                      (t) => {
-                        const price = parse_kurus(t);
-                        return price !== null && price >= 0 ? ((line.price = price), true) : false;
-                      }),
-                  numeric(
-                      'İndirim (%)', line.discount_pct ? fmt_pct(line.discount_pct) : '',
-                      (t) => {
-                        const pct = parse_pct(t);
-                        return pct !== null ? ((line.discount_pct = pct), true) : false;
-                      }),
-                  h('td', {class: 'num line-total', text: fmt_tl(line_total(line))}),
-                  h('td', {},
-                    h('button', {
-                      type: 'button',
-                      class: 'link',
-                      'aria-label': 'Satırı sil',
-                      onclick: () => {
-                        lines = lines.filter((l) => l !== line);
-                        render();
-                      }
-                    },
-                      '×')))));
+    clear(body, lines.map(row));
     show_total();
   };
   const scan = scan_field({

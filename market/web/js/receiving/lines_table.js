@@ -14,6 +14,14 @@ export function cell_input(label, value, read, changed, attributes = {}) {
   return h('td', {}, input);
 }
 
+// The cell with the button that takes a line away.
+export function remove_cell(remove) {
+  return h(
+      'td', {},
+      h('button', {type: 'button', class: 'link', 'aria-label': 'Satırı sil', onclick: remove},
+        '×'));
+}
+
 export function lines_table(receipt, changed) {
   const body = h('tbody');
   const row = (line) => {
@@ -49,28 +57,16 @@ export function lines_table(receipt, changed) {
               return true;
             },
             edited, {type: 'date'}),
-        cell_input(
-            'Birim maliyet', line.price ? kurus_input(line.price) : '',
-            (text) => {
-              const price = parse_kurus(text);
-              if (price === null || price < 0) return false;
-              line.price = price;
-              return true;
-            },
-            edited, {inputmode: 'decimal'}),
-        total,
-        h('td', {},
-          h('button', {
-            type: 'button',
-            class: 'link',
-            'aria-label': 'Satırı sil',
-            onclick: () => {
-              receipt.remove(line);
-              render();
-              changed();
-            }
-          },
-            '×')));
+        cell_input('Birim maliyet', line.price ? kurus_input(line.price) : '', (text) => {
+          const price = parse_kurus(text);
+          if (price === null || price < 0) return false;
+          line.price = price;
+          return true;
+        }, edited, {inputmode: 'decimal'}), total, remove_cell(() => {
+          receipt.remove(line);
+          render();
+          changed();
+        }));
   };
   const render = () => clear(
       body,
