@@ -122,6 +122,9 @@ describe('documents from the browser', () => {
     await page.getByRole('link', {name: 'Belgeler'}).click();
     await page.getByLabel('Durum').selectOption('iptal');
     await page.getByRole('cell', {name: sale_no}).waitFor();
+    await page.locator('tbody tr').filter({hasNotText: 'İptal'}).first().waitFor({
+      state: 'detached'
+    });
     assert.equal(await page.locator('tbody tr').count(), 1);
     await page.getByLabel('Belge türü').selectOption('alis');
     await page.getByLabel('Durum').selectOption('');

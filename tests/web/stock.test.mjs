@@ -100,14 +100,18 @@ describe('stock from the browser', () => {
        await page.getByLabel('Hedef depo').selectOption({label: 'Dış depo'});
        await scan_into(page, '8690000000154');
        await scan_into(page, '8690000000154');
-       await page.locator('table.edit-lines tbody tr').getByLabel('Miktar').waitFor();
+       await page.waitForFunction(
+           () => document.querySelector('table.edit-lines input[aria-label="Miktar"]')?.value ===
+               '2');
        await page.locator('table.edit-lines tbody tr').getByLabel('Miktar').fill('4');
        await page.getByRole('button', {name: 'Transferi kaydet'}).click();
        await page.getByRole('status').filter({hasText: 'Transfer kaydedildi'}).waitFor();
 
        await page.getByRole('button', {name: 'Hareketler'}).click();
-       await page.getByLabel('Hareket türü').selectOption('transfer');
        const moves = page.getByTestId('moves').locator('tbody tr');
+       await moves.filter({hasText: 'Açılış stoğu'}).waitFor();
+       await page.getByLabel('Hareket türü').selectOption('transfer');
+       await moves.filter({hasText: 'Dış depo'}).first().waitFor();
        await moves.filter({hasNotText: 'Transfer'}).first().waitFor({state: 'detached'});
        const cells = async (row) => (await row.locator('td').allInnerTexts());
        const listed = await Promise.all((await moves.all()).map(cells));

@@ -20,16 +20,20 @@ export function list_view({
   const inactive = h('input', {type: 'checkbox'});
   const body = h('tbody');
   const message = h('p', {class: 'error', role: 'alert'});
+  // Replies can come back out of order; only the latest request's rows are shown.
+  let latest = 0;
   const refresh = async () => {
+    const seq = ++latest;
     message.textContent = '';
     let rows;
     try {
       rows = await load({q: search.value.trim(), include_inactive: inactive.checked});
     } catch (error) {
       if (error.name !== 'ApiError') throw error;
-      message.textContent = error.detail;
+      if (seq === latest) message.textContent = error.detail;
       return;
     }
+    if (seq !== latest) return;
     clear(
         body,
         rows.length ?
