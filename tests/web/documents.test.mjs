@@ -146,4 +146,28 @@ describe('documents from the browser', () => {
       assert.equal(await cashier.getByRole('button', {name: /İade al|İptal et/}).count(), 0);
     });
   });
+
+  it('shows the Ministry data a fertiliser sale carries on its document', async (t) => {
+    const {server, page, token} = shop;
+    if (!(await needs(t, server, ENDPOINTS))) return;
+    const fertiliser = await create_product(server, token, {
+      name: 'Amonyum sülfat',
+      barcode: '8690000000185',
+      sale_price: 50000,
+      takip: 'gts',
+      kind: 'gubre'
+    });
+    await saved(
+        server, token, '/api/stock/adjust', {product_id: fertiliser.id, kind: 'acilis', qty: 2});
+    const sale = await saved(server, token, '/api/sales', {
+      lines: [{product_id: fertiliser.id, qty: 1}],
+      payments: [{method: 'nakit', amount: 50000}],
+      regulatory: {cks_no: '4455', crop: 'Buğday', area_dekar: 12.5},
+    });
+    await open_document(page, sale.no);
+    const facts = page.getByRole('group', {name: 'Bakanlık bildirimi (BKÜ / GTS)'});
+    assert.match(
+        await facts.innerText(),
+        /ÇKS no\s+4455\s+Ürün \(ekili bitki\)\s+Buğday\s+Alan \(dekar\)\s+12.5\s+GTS\s+Bildirim bekliyor/);
+  });
 });

@@ -2,7 +2,7 @@
 // cloud, sign-out, and the screen of the current route below it.
 import {branch, get} from '../api.js';
 import {clear, h} from '../dom.js';
-import {parse_hash, ROUTES} from '../router.js';
+import {navigate, parse_hash, ROUTES} from '../router.js';
 import {can, denied_text, is_local, profile, set_profile} from '../session.js';
 import {status_strip} from '../ui/dialog.js';
 
@@ -37,7 +37,12 @@ function top_bar(user, sign_out, current) {
             .map((route) => h('a', {
                    href: '#/' + route.path,
                    class: route === current ? 'active' : '',
-                   text: route.title
+                   text: route.title,
+                   // The menu item of the screen in view starts that screen afresh.
+                   onclick: (event) => {
+                     event.preventDefault();
+                     navigate(route.path);
+                   }
                  }))),
       branch_picker(user),
       h('span', {class: 'who'}, h('span', {text: user.name}), h('small', {text: user.role_label})),
