@@ -106,8 +106,11 @@ std::string filled(const std::string& pattern, const std::string& value) {
   return out;
 }
 
-// Whether the route names a row by a placeholder (rather than a table or a report).
+// Whether the route names a row by a placeholder (rather than a table or a report). The prices
+// under a price list are the exception: a list that cannot be used is never an error, the
+// caller's own products are priced without it.
 bool names_a_row(const std::string& pattern) {
+  if (pattern == "/api/price-lists/{pl_id}/prices") return false;
   std::string rest = pattern;
   for (const char* word : {"{table}", "{key}"}) {
     for (std::size_t at; (at = rest.find(word)) != std::string::npos;) rest.erase(at, strlen(word));

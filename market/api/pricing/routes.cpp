@@ -31,10 +31,7 @@ http::Reply save_items(http::GuardedRequest& g) {
 }
 
 http::Reply prices(http::GuardedRequest& g) {
-  services::Ctx& ctx = ctx_of(g);
-  const std::string& list_id = g.request.path_param("pl_id");
-  ctx.get(db::models::price_lists(), list_id, "Fiyat listesi");
-  return http::Reply::json(services::list_prices(ctx, list_id));
+  return http::Reply::json(services::list_prices(ctx_of(g), g.request.path_param("pl_id")));
 }
 
 http::Reply bulk_price(http::GuardedRequest& g) {
