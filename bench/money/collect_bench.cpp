@@ -17,7 +17,7 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
-#include "market/services/money/collect.hpp"
+#include "market/services/money/cash/collect.hpp"
 
 namespace market::bench {
 namespace {

@@ -20,8 +20,8 @@
 #include "market/db/models/transactions.hpp"
 #include "market/db/postgres/connection.hpp"
 #include "market/db/session.hpp"
-#include "market/services/money/ageing.hpp"
-#include "market/services/money/statement.hpp"
+#include "market/services/money/credit/ageing.hpp"
+#include "market/services/money/credit/statement.hpp"
 
 namespace market::bench {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "market/db/models/master.hpp"
-#include "market/services/money/ageing.hpp"
+#include "market/services/money/credit/ageing.hpp"
 #include "market/services/reports/report_reads.hpp"
 #include "market/services/reports/report_rows.hpp"
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "market/core/time/local_time.hpp"
-#include "market/services/money/day_numbers.hpp"
+#include "market/services/money/credit/day_numbers.hpp"
 
 namespace market::services {
 namespace {

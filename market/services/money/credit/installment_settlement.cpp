@@ -1,4 +1,4 @@
-#include "market/services/money/installment_settlement.hpp"
+#include "market/services/money/credit/installment_settlement.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "market/services/money/sale_payments.hpp"
+#include "market/services/money/payments/sale_payments.hpp"
 
 #include <array>
 #include <map>
@@ -12,8 +12,8 @@
 #include "market/db/models/transactions.hpp"
 #include "market/services/common/default_warehouse.hpp"
 #include "market/services/common/movement_sums.hpp"
-#include "market/services/money/payment_schedule.hpp"
-#include "market/services/money/payment_shadow.hpp"
+#include "market/services/money/payments/payment_schedule.hpp"
+#include "market/services/money/payments/payment_shadow.hpp"
 #include "market/services/trade/basket_amounts.hpp"
 #include "market/services/trade/sale_input.hpp"
 

@@ -1,4 +1,4 @@
-#include "market/services/money/installments_list.hpp"
+#include "market/services/money/credit/installments_list.hpp"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "market/services/money/branch_account.hpp"
+#include "market/services/money/cash/branch_account.hpp"
 
 #include "market/core/errors.hpp"
 #include "market/db/models/master.hpp"

@@ -1,4 +1,4 @@
-#include "market/services/money/cash_access.hpp"
+#include "market/services/money/cash/cash_access.hpp"
 
 namespace market::services {
 

@@ -1,10 +1,10 @@
-#include "market/services/money/day_numbers.hpp"
+#include "market/services/money/credit/day_numbers.hpp"
 
 #include <charconv>
 
 #include <date/date.h>
 
-#include "market/services/money/payment_schedule.hpp"
+#include "market/services/money/payments/payment_schedule.hpp"
 
 namespace market::services {
 namespace {

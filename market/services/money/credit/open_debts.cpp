@@ -1,10 +1,10 @@
-#include "market/services/money/open_debts.hpp"
+#include "market/services/money/credit/open_debts.hpp"
 
 #include <algorithm>
 
 #include "market/db/models/transactions.hpp"
 #include "market/db/sql.hpp"
-#include "market/services/money/day_numbers.hpp"
+#include "market/services/money/credit/day_numbers.hpp"
 
 namespace market::services {
 namespace {

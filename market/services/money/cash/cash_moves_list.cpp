@@ -1,9 +1,9 @@
-#include "market/services/money/cash_moves_list.hpp"
+#include "market/services/money/cash/cash_moves_list.hpp"
 
 #include <algorithm>
 
 #include "market/db/models/transactions.hpp"
-#include "market/services/money/cash_access.hpp"
+#include "market/services/money/cash/cash_access.hpp"
 
 namespace market::services {
 

@@ -1,10 +1,10 @@
-#include "market/services/money/account_transfer.hpp"
+#include "market/services/money/cash/account_transfer.hpp"
 
 #include "market/core/errors.hpp"
 #include "market/core/security/uid.hpp"
 #include "market/db/models/transactions.hpp"
-#include "market/services/money/branch_account.hpp"
-#include "market/services/money/cash_dates.hpp"
+#include "market/services/money/cash/branch_account.hpp"
+#include "market/services/money/cash/cash_dates.hpp"
 
 namespace market::services {
 

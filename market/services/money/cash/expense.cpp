@@ -1,12 +1,12 @@
-#include "market/services/money/expense.hpp"
+#include "market/services/money/cash/expense.hpp"
 
 #include "market/core/errors.hpp"
 #include "market/core/money.hpp"
 #include "market/core/text/utf8.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
-#include "market/services/money/branch_account.hpp"
-#include "market/services/money/cash_dates.hpp"
+#include "market/services/money/cash/branch_account.hpp"
+#include "market/services/money/cash/cash_dates.hpp"
 
 namespace market::services {
 namespace {

@@ -1,11 +1,11 @@
-#include "market/services/money/statement.hpp"
+#include "market/services/money/credit/statement.hpp"
 
 #include "market/core/errors.hpp"
 #include "market/core/text/utf8.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/sql.hpp"
-#include "market/services/money/payment_schedule.hpp"
+#include "market/services/money/payments/payment_schedule.hpp"
 
 namespace market::services {
 namespace {

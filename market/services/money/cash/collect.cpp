@@ -1,4 +1,4 @@
-#include "market/services/money/collect.hpp"
+#include "market/services/money/cash/collect.hpp"
 
 #include <stdexcept>
 
@@ -10,11 +10,11 @@
 #include "market/services/common/default_warehouse.hpp"
 #include "market/services/common/movement_sums.hpp"
 #include "market/services/fx/rates.hpp"
-#include "market/services/money/branch_account.hpp"
-#include "market/services/money/cash_dates.hpp"
-#include "market/services/money/installment_settlement.hpp"
-#include "market/services/money/payment_shadow.hpp"
-#include "market/services/money/sale_payments.hpp"
+#include "market/services/money/cash/branch_account.hpp"
+#include "market/services/money/cash/cash_dates.hpp"
+#include "market/services/money/credit/installment_settlement.hpp"
+#include "market/services/money/payments/payment_shadow.hpp"
+#include "market/services/money/payments/sale_payments.hpp"
 
 namespace market::services {
 namespace {

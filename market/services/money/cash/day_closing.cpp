@@ -1,10 +1,10 @@
-#include "market/services/money/day_closing.hpp"
+#include "market/services/money/cash/day_closing.hpp"
 
 #include "market/core/errors.hpp"
 #include "market/core/money.hpp"
 #include "market/db/models/transactions.hpp"
-#include "market/services/money/cash_dates.hpp"
-#include "market/services/money/day_summary.hpp"
+#include "market/services/money/cash/cash_dates.hpp"
+#include "market/services/money/cash/day_summary.hpp"
 
 namespace market::services {
 

@@ -1,9 +1,9 @@
-#include "market/services/money/ageing.hpp"
+#include "market/services/money/credit/ageing.hpp"
 
 #include "market/core/decimal.hpp"
 #include "market/core/time/local_time.hpp"
-#include "market/services/money/day_numbers.hpp"
-#include "market/services/money/open_debts.hpp"
+#include "market/services/money/credit/day_numbers.hpp"
+#include "market/services/money/credit/open_debts.hpp"
 
 namespace market::services {
 namespace {

@@ -1,4 +1,4 @@
-#include "market/services/money/late_interest.hpp"
+#include "market/services/money/credit/late_interest.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -13,8 +13,8 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
-#include "market/services/money/day_numbers.hpp"
-#include "market/services/money/open_debts.hpp"
+#include "market/services/money/credit/day_numbers.hpp"
+#include "market/services/money/credit/open_debts.hpp"
 
 namespace market::services {
 namespace {

@@ -1,4 +1,4 @@
-#include "market/services/money/day_summary.hpp"
+#include "market/services/money/cash/day_summary.hpp"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 #include "market/db/models/transactions.hpp"
 #include "market/db/sql.hpp"
 #include "market/services/common/movement_sums.hpp"
-#include "market/services/money/cash_dates.hpp"
+#include "market/services/money/cash/cash_dates.hpp"
 
 namespace market::services {
 namespace {

@@ -1,11 +1,11 @@
-#include "market/services/money/cash_dates.hpp"
+#include "market/services/money/cash/cash_dates.hpp"
 
 #include <string_view>
 
 #include "market/core/errors.hpp"
 #include "market/core/text/utf8.hpp"
 #include "market/core/time/local_time.hpp"
-#include "market/services/money/payment_schedule.hpp"
+#include "market/services/money/payments/payment_schedule.hpp"
 
 namespace market::services {
 namespace {
