@@ -29,7 +29,7 @@ function offer_ports(section) {
 
 export function display_section(settings) {
   return offer_ports(settings_section(
-      'Müşteri ekranı', 'musteri_ekrani',
+      'Donanım: müşteri ekranı', 'musteri_ekrani',
       [
         {key: 'port', label: 'Gösterge portu', hint: 'İki satırlık direk gösterge; boşsa yok'},
         {key: 'baud', label: 'Gösterge hızı (baud)', type: 'int', hint: 'Boşsa 9600'},
@@ -44,7 +44,7 @@ export function fiscal_section(settings, brands) {
   const options = Object.entries(brands).map(
       ([key, brand]) => [key, brand.ready ? brand.name : brand.name + ' · üretici kiti gerekli']);
   return settings_section(
-      'Yazar kasa (ÖKC)', 'okc',
+      'Donanım: yazar kasa (ÖKC)', 'okc',
       [{key: 'brand', label: 'Yazar kasa markası', type: 'select', options}],
       {brand: 'yok', ...(settings.okc || {})});
 }
@@ -53,7 +53,7 @@ export function scale_section(settings, message) {
   const stored = {prefixes: '27,28,29', plu_len: 5, mode: 'agirlik', ...(settings.terazi || {})};
   const weigh = h('button', {type: 'button'}, 'Teraziden oku');
   const section = offer_ports(settings_section(
-      'Terazi', 'terazi',
+      'Donanım: terazi', 'terazi',
       [
         {key: 'port', label: 'Terazi portu', hint: 'Seri port; boşsa terazi okunmaz'},
         {key: 'baud', label: 'Terazi hızı (baud)', type: 'int', hint: 'Boşsa 9600'},

@@ -6,7 +6,7 @@ import {h} from '../dom.js';
 import {notice} from '../ui/dialog.js';
 import {run_guarded} from '../ui/form.js';
 
-import {shown_when} from './section.js';
+import {as_shown, shown_when} from './section.js';
 
 const TYPES =
     [['', 'Yok'], ['network', 'Ağ yazıcısı'], ['windows', 'Bu bilgisayarda yüklü yazıcı']];
@@ -41,7 +41,8 @@ function fields(installed) {
 // `message`: where a refused test print is told.
 export function printer_section(settings, installed, message) {
   const stored = settings.printer || {};
-  const form = record_form(fields(installed), stored, true);
+  const defs = fields(installed);
+  const form = record_form(defs, as_shown(defs, stored), true);
   const mode = record_form(
       [{key: 'fis_yazdir', label: 'Satıştan sonra fiş', type: 'select', options: PRINT_MODES}],
       {fis_yazdir: settings.fis_yazdir || 'sor'}, true);
@@ -58,7 +59,7 @@ export function printer_section(settings, installed, message) {
     });
   });
   return {
-    legend: 'Fiş yazıcısı',
+    legend: 'Donanım: fiş yazıcısı',
     nodes: [...form.nodes, ...mode.nodes, h('div', {class: 'field'}, test)],
     read() {
       const printer = form.read();

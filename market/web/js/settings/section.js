@@ -2,10 +2,19 @@
 // branch request it changes.
 import {record_form} from '../back/form.js';
 
+// The record the fields of `defs` show: a whole number 0 of a device setting means "the
+// default", so its field is shown empty, as the hint next to it says.
+export function as_shown(defs, stored) {
+  const shown = {...stored};
+  for (const def of defs)
+    if (def.type === 'int' && shown[def.key] === 0) shown[def.key] = '';
+  return shown;
+}
+
 // The fields `defs` over `stored`, sent as the branch setting `key`: an object replaced whole
 // by the server, so the stored keys the form does not show go back as they were.
 export function settings_section(legend, key, defs, stored, extra = []) {
-  const form = record_form(defs, stored, true);
+  const form = record_form(defs, as_shown(defs, stored), true);
   return {
     legend,
     nodes: [...form.nodes, ...extra],

@@ -530,7 +530,9 @@ export function mount(root) {
           tools),
         h('aside', {class: 'till-side'}, party_box, totals_box, buyer_note,
           h('div', {class: 'pay-buttons'},
-            h('button', {type: 'button', onclick: () => reprint()}, ...key_hint('Son fiş', 'F6')),
+            is_local() ? h('button', {type: 'button', onclick: () => reprint()},
+                           ...key_hint('Son fiş', 'F6')) :
+                         null,
             can('sale.cancel') ? h('button', {type: 'button', onclick: () => start_return()},
                                    ...key_hint('Fişten iade', 'F7')) :
                                  null,
