@@ -117,7 +117,7 @@ describe('the till with its devices', () => {
        await page.locator('#scan:focus').waitFor();
      });
 
-  it('feeds the customer display with the basket and the change, and opens the customer page in a browser',
+  it('feeds the customer display with the basket and the change, empties it when the till is left, and opens the customer page in a browser',
      async (t) => {
        if (!(await needs(t, shop.server, DEVICES))) return;
        const {server, token, page, browser} = shop;
@@ -138,6 +138,12 @@ describe('the till with its devices', () => {
        await page.getByTestId('doc-no').waitFor();
        await shown((s) => /Para üstü 7,50 ₺/.test(s.message));
        await page.keyboard.press('Enter');
+       await scan(page, BARCODE);
+       await shown((s) => s.lines.length === 1 && s.message === '');
+       await page.getByRole('link', {name: 'Ürünler'}).click();
+       await shown((s) => s.lines.length === 0 && s.total === 0 && s.message === '');
+       await page.getByRole('link', {name: 'Satış'}).click();
+       await page.locator('#scan:focus').waitFor();
 
        const [popup] = await Promise.all([
          browser.context.waitForEvent('page'),

@@ -553,6 +553,6 @@ export function mount(root) {
 
   return () => {
     document.removeEventListener('keydown', on_key);
-    display.stop();
+    display.leave();
   };
 }
