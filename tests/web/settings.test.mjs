@@ -33,6 +33,10 @@ describe('the settings screen', () => {
        await page.getByRole('link', {name: 'Ayarlar'}).click();
        await page.getByRole('heading', {name: 'Ayarlar · Yıldız Market'}).waitFor();
        assert.equal(await page.getByLabel('Yazıcı adresi').isVisible(), false);
+       await page.getByLabel('Yazıcı türü').selectOption({label: 'Bu bilgisayarda yüklü yazıcı'});
+       const installed = await page.getByLabel('Yüklü yazıcı').locator('option').allInnerTexts();
+       assert.equal(installed[0], 'Varsayılan yazıcı');
+       assert.equal(await page.getByLabel('Yazıcı adresi').isVisible(), false);
        await page.getByLabel('Yazıcı türü').selectOption({label: 'Ağ yazıcısı'});
        await page.getByLabel('Yazıcı adresi').fill('127.0.0.1');
        await page.getByLabel('Yazıcı portu').fill(String(printer.port));

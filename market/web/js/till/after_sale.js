@@ -27,8 +27,8 @@ async function run_fiscal(doc, line) {
   return show(line, [number, value.message].filter(Boolean).join(' · '), 'good');
 }
 
-// `devices` as till_devices gives them. Answers {element, print_button, print, steps}:
-// `print()` prints on the cashier's key, `steps` ends when the automatic steps have.
+// `devices` as till_devices gives them. Answers {element, print_button, print}: `print()`
+// prints on the cashier's key; the automatic steps start at once.
 export function after_sale(doc, devices) {
   const fiscal_line = status_line('fiscal-status');
   const print_line = status_line('print-status');
@@ -48,7 +48,7 @@ export function after_sale(doc, devices) {
       null;
   if (devices.printer && devices.print_mode === 'sor')
     print_line.textContent = 'Fiş yazdırılsın mı? (P)';
-  const steps = (async () => {
+  (async () => {
     if (devices.fiscal) await run_fiscal(doc, fiscal_line);
     if (devices.printer && devices.print_mode === 'evet') await print();
   })();
@@ -56,6 +56,5 @@ export function after_sale(doc, devices) {
     element: h('div', {class: 'stack device-steps'}, fiscal_line, print_line),
     print,
     print_button,
-    steps,
   };
 }
