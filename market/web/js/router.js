@@ -41,6 +41,13 @@ export const ROUTES = [
     load: () => import('./stock/counts.js')
   },
   {
+    path: 'ayarlar',
+    title: 'Ayarlar',
+    perm: 'settings.manage',
+    nav: true,
+    load: () => import('./settings/settings.js')
+  },
+  {
     path: 'kullanicilar',
     title: 'Kullanıcılar',
     perm: 'users.manage',
