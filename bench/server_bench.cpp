@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "bench/running_server.hpp"
+#include "bench/support/running_server.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/sqlite_statement.hpp"
-#include "bench/storage_fixture.hpp"
+#include "bench/support/sqlite_statement.hpp"
+#include "bench/support/storage_fixture.hpp"
 #include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"

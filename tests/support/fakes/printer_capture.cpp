@@ -1,4 +1,4 @@
-#include "tests/support/printer_capture.hpp"
+#include "tests/support/fakes/printer_capture.hpp"
 
 #include <fcntl.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "bench/timing.hpp"
+#include "bench/support/timing.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "tests/support/local_http_server.hpp"
+#include "tests/support/fakes/local_http_server.hpp"
 
 namespace market::test {
 

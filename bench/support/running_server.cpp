@@ -1,4 +1,4 @@
-#include "bench/running_server.hpp"
+#include "bench/support/running_server.hpp"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tests/support/pseudo_terminal.hpp"
+#include "tests/support/devices/pseudo_terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,11 +1,11 @@
-#include "tests/support/receipt_reading.hpp"
+#include "tests/support/devices/receipt_reading.hpp"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstdio>
 
-#include "tests/support/datamatrix_reader.hpp"
+#include "tests/support/devices/datamatrix_reader.hpp"
 
 namespace market::test {
 namespace {

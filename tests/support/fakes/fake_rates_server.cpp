@@ -1,4 +1,4 @@
-#include "tests/support/fake_rates_server.hpp"
+#include "tests/support/fakes/fake_rates_server.hpp"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "tests/support/test_cups.hpp"
+#include "tests/support/fakes/test_cups.hpp"
 
 #include <cups/cups.h>
 #include <unistd.h>

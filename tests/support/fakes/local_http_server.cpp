@@ -1,4 +1,4 @@
-#include "tests/support/local_http_server.hpp"
+#include "tests/support/fakes/local_http_server.hpp"
 
 #include <chrono>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "bench/one_write_client.hpp"
+#include "bench/support/one_write_client.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "bench/storage_fixture.hpp"
+#include "bench/support/storage_fixture.hpp"
 
 #include <stdlib.h>
 

@@ -1,4 +1,4 @@
-#include "bench/postgres_result.hpp"
+#include "bench/support/postgres_result.hpp"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tests/support/datamatrix_reader.hpp"
+#include "tests/support/devices/datamatrix_reader.hpp"
 
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>

@@ -1,4 +1,4 @@
-#include "bench/signed_in_shop.hpp"
+#include "bench/support/signed_in_shop.hpp"
 
 #include <httplib.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bench/running_server.hpp"
+#include "bench/support/running_server.hpp"
 
 namespace market::bench {
 

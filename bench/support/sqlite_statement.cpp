@@ -1,4 +1,4 @@
-#include "bench/sqlite_statement.hpp"
+#include "bench/support/sqlite_statement.hpp"
 
 #include <stdexcept>
 
