@@ -14,6 +14,8 @@
 #include "market/api/pricing/routes.hpp"
 #include "market/api/purchases/routes.hpp"
 #include "market/api/regulatory/queue.hpp"
+#include "market/api/reports/dashboard.hpp"
+#include "market/api/reports/export.hpp"
 #include "market/api/scan/lookup.hpp"
 #include "market/api/stock/counts.hpp"
 #include "market/api/stock/operations.hpp"
@@ -67,6 +69,8 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::pricing::add_routes(router);
   api::fx::add_routes(router);
   api::money::add_routes(router);
+  api::reports::add_export_routes(router);
+  api::reports::add_dashboard_routes(router);
   api::system::add_routes(router, s);
   register_startup(application->lifecycle(), s);
   return application;

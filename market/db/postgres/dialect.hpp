@@ -11,6 +11,9 @@ class PostgresDialect final : public Dialect {
   std::string column_type(const Column& column) const override;
   std::string_view boolean_literal(bool b) const override { return b ? "TRUE" : "FALSE"; }
   std::string_view begin_write() const override { return "BEGIN"; }
+  std::string_view begin_snapshot() const override {
+    return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+  }
   bool batches_inserts() const override { return true; }
   bool reads_in_transaction() const override { return true; }
   std::string_view like_nocase() const override { return "ILIKE"; }
