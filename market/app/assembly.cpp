@@ -16,6 +16,7 @@
 #include "market/api/regulatory/queue.hpp"
 #include "market/api/reports/dashboard.hpp"
 #include "market/api/reports/export.hpp"
+#include "market/api/reports/routes.hpp"
 #include "market/api/scan/lookup.hpp"
 #include "market/api/stock/counts.hpp"
 #include "market/api/stock/operations.hpp"
@@ -63,6 +64,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::documents::add_list_routes(router);
   api::documents::add_undo_routes(router);
   api::regulatory::add_routes(router);
+  api::reports::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_scale_routes(router);
   api::local::add_ui_error_routes(router);

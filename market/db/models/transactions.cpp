@@ -132,8 +132,9 @@ const Table& ledger() {
           integer("fx_amount"),
           text("user_name"),
       },
-      // A party's balance is summed over its own entries, not the organisation's whole ledger.
-      {Index{"ix_ledger_org_party", {"org_id", "party_id"}}});
+      // A party's balance is summed over its own entries, not the organisation's whole ledger;
+      // its statement and ageing read them in date order without sorting.
+      {Index{"ix_ledger_org_party_date", {"org_id", "party_id", "date", "created_at"}}});
   return table;
 }
 
