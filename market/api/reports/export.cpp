@@ -11,12 +11,14 @@ namespace {
 
 http::Reply workbook(http::GuardedRequest& g) {
   const http::ApiRequest& r = g.request;
+  services::Ctx& ctx = *scope(g).ctx;
   const std::string& key = r.path_param("key");
+  services::need_report(ctx, key);
   services::ReportParams params;
   params.from = r.query("date_from").value_or("");
   params.to = r.query("date_to").value_or("");
   params.days = r.query_int("days", params.days);
-  const services::ReportResult result = services::run_report(*scope(g).ctx, key, params);
+  const services::ReportResult result = services::run_report(ctx, key, params);
   http::Reply reply =
       http::Reply::text(services::spreadsheet_bytes(result), services::XLSX_MEDIA_TYPE);
   // The key is one of the catalogue's, so it needs no quoting.

@@ -1,11 +1,7 @@
 #include "market/services/reports/dashboard.hpp"
 
-#include <chrono>
 #include <cstdint>
 #include <string>
-
-#include <date/date.h>
-#include <fmt/format.h>
 
 #include "market/core/errors.hpp"
 #include "market/core/time/local_time.hpp"
@@ -17,6 +13,7 @@
 #include "market/services/money/cash_access.hpp"
 #include "market/services/money/day_summary.hpp"
 #include "market/services/reports/catalogue.hpp"
+#include "market/services/reports/report_dates.hpp"
 
 namespace market::services {
 namespace {
@@ -25,15 +22,6 @@ using nlohmann::json;
 
 constexpr int CHART_DAYS = 14;
 constexpr std::int64_t EXPIRY_DAYS = 90;
-
-std::string days_before(const std::string& day, int n) {
-  const date::year_month_day given{date::year{std::stoi(day.substr(0, 4))},
-                                   date::month{static_cast<unsigned>(std::stoi(day.substr(5, 2)))},
-                                   date::day{static_cast<unsigned>(std::stoi(day.substr(8, 2)))}};
-  const date::year_month_day back{date::sys_days{given} - date::days{n}};
-  return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(back.year()),
-                     static_cast<unsigned>(back.month()), static_cast<unsigned>(back.day()));
-}
 
 bool holds(const Ctx& ctx, const char* perm) {
   return ctx.perms.count(perm) > 0;
@@ -123,7 +111,7 @@ json dashboard(Ctx& ctx) {
     out["receivable"] = total(receivables, "balance");
     out["overdue"] = total(receivables, "overdue");
     out["chart"] =
-        run_report(ctx, "satis_ozet", range(days_before(today, CHART_DAYS - 1), today)).rows;
+        run_report(ctx, "satis_ozet", range(days_after(today, -(CHART_DAYS - 1)), today)).rows;
     out["accounts"] = accounts(ctx);
   }
   const ReportResult expiry = run_report(reader, "skt", within_days(EXPIRY_DAYS));
