@@ -72,20 +72,26 @@ class Dashboard : public test::TillTest {
   db::RowPtr fertiliser, ali;
 };
 
+// The figures everyone sees: expiring and expired lots, critical stock, documents waiting for
+// the Ministry, and what falls due today or fell due before.
+void expect_till_figures(const json& d) {
+  EXPECT_EQ(d["expiring"], 2);
+  EXPECT_EQ(d["expired"], 1);
+  EXPECT_EQ(d["low_stock"], 1);
+  EXPECT_EQ(d["pending_regulatory"], 3);
+  EXPECT_EQ(d["due_today"], 3);
+  EXPECT_EQ(d["due_today_total"], 12500);
+}
+
 TEST_P(Dashboard, TheOwnerSeesEveryFigureOfTodayAndTheMonth) {
   const auto reply = api->get("/api/dashboard", owner);
   ASSERT_EQ(reply.status, 200) << reply.body;
   const json& d = reply.body;
+  expect_till_figures(d);
   EXPECT_EQ(d["month_total"], 30000);
   EXPECT_EQ(d["month_count"], 3);
-  EXPECT_EQ(d["expiring"], 2);
-  EXPECT_EQ(d["expired"], 1);
-  EXPECT_EQ(d["low_stock"], 1);
   EXPECT_EQ(d["receivable"], 14000);
   EXPECT_EQ(d["overdue"], 4000);
-  EXPECT_EQ(d["pending_regulatory"], 3);
-  EXPECT_EQ(d["due_today"], 3);
-  EXPECT_EQ(d["due_today_total"], 12500);
 
   ASSERT_EQ(d["chart"].size(), 3u) << "20 October is before the chart's 14 days";
   const char* days[] = {"2026-10-30", "2026-11-02", "2026-11-08"};
@@ -126,12 +132,7 @@ TEST_P(Dashboard, ACashierSeesTheTillsFiguresButNoneOfTheReportsFigures) {
     EXPECT_TRUE(d.contains(hidden)) << hidden;
     EXPECT_TRUE(d[hidden].is_null()) << hidden << " " << d[hidden];
   }
-  EXPECT_EQ(d["expiring"], 2);
-  EXPECT_EQ(d["expired"], 1);
-  EXPECT_EQ(d["low_stock"], 1);
-  EXPECT_EQ(d["pending_regulatory"], 3);
-  EXPECT_EQ(d["due_today"], 3);
-  EXPECT_EQ(d["due_today_total"], 12500);
+  expect_till_figures(d);
   // A cashier manages the till's cash, so today's summary is the one the cash screen shows.
   EXPECT_EQ(d["today"]["sales_total"], 20000);
   EXPECT_EQ(d["today"], api->get("/api/cash/day", cashier).body);
