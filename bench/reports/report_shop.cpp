@@ -24,7 +24,7 @@ using db::Value;
 namespace models = db::models;
 
 // Raised whenever the generated rows change, so that an old cached shop is made anew.
-constexpr const char* SHOP_VERSION = "3";
+constexpr const char* SHOP_VERSION = "4";
 constexpr const char* MARKER = "bench_report_shop";
 constexpr std::size_t MAX_PARAMS = 30'000;
 constexpr const char* STAMP = "2026-01-01T00:00:00.000Z";
@@ -159,6 +159,8 @@ void documents(db::Session& s, const ShopSize& size) {
                    "category_id", "description", "user_name"});
   BulkInsert installments(s, models::installments(),
                           {"id", "party_id", "doc_id", "due_date", "amount", "paid"});
+  // The last fiftieth of the products is never sold.
+  const int sold_products = size.products - size.products / 50;
   for (int d = 0; d < size.documents; ++d) {
     const std::string id = "d-" + std::to_string(d);
     const int day = static_cast<int>(static_cast<std::int64_t>(d) * 365 / size.documents);
@@ -172,7 +174,7 @@ void documents(db::Session& s, const ShopSize& size) {
     const int sign = type == "satis" || type == "alis_iade" ? -1 : 1;  // stock direction
     std::int64_t total = 0, kdv = 0;
     for (int j = 0; j < 10; ++j) {
-      const int p = static_cast<int>((static_cast<std::int64_t>(d) * 7 + j * 131) % size.products);
+      const int p = static_cast<int>((static_cast<std::int64_t>(d) * 7 + j * 131) % sold_products);
       const Product pr = product_of(p);
       const std::int64_t qty = 1000 * (1 + (d + j) % 3);
       const std::int64_t price = type.starts_with("alis") ? pr.buy_price : pr.sale_price;
@@ -227,6 +229,13 @@ void lots_and_cheques(db::Session& s, const ShopSize& size) {
   BulkInsert moves(s, models::stock_moves(),
                    {"id", "branch_id", "product_id", "warehouse_id", "qty", "kind", "unit_cost",
                     "lot", "skt", "date"});
+  // Opening stock of every product: a year's sales for most, far more for every twentieth, so
+  // that slow movers show.
+  for (int p = 0; p < size.products; ++p) {
+    moves.add({"open-" + std::to_string(p), SHOP_BRANCH, product_id(p), SHOP_WAREHOUSE,
+               p % 20 == 0 ? 2'000'000 : 200'000, "acilis", product_of(p).buy_price, "", "",
+               "2026-01-01T08:00:00"});
+  }
   const int lot_products = size.products / 5;
   for (int m = 0; m < size.lot_moves; ++m) {
     const int p = (m % lot_products) * 5;
