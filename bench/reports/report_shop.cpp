@@ -343,6 +343,9 @@ db::Database* postgres_shop(const ShopSize& size) {
     slot = std::make_unique<db::Database>(url, false);
     generate(*slot, size);
   }
+  // The statistics and clean pages that autovacuum gives a database in service, which a
+  // bulk load has not had time to get.
+  db::PostgresConnection(url).exec("VACUUM ANALYZE");
   return slot.get();
 }
 
