@@ -1,11 +1,16 @@
-// The workbook of a large report: time, and the peak memory the writing adds, at two row
-// counts, so that a memory that grows with the rows would show.
+// The workbook of a large report (the benchmark shop's stock, its rows repeated): time, and the
+// peak memory the writing adds, at two row counts, so that a memory that grows with the rows would
+// show.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <string>
 
+#include "bench/reports/report_shop.hpp"
 #include "bench/running_server.hpp"
+#include "market/core/time/wall_clock.hpp"
+#include "market/db/session.hpp"
+#include "market/services/reports/catalogue.hpp"
 #include "market/services/reports/spreadsheet.hpp"
 
 namespace market::bench {
@@ -25,35 +30,21 @@ void reset_peak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-services::ReportResult stock_like(int rows) {
-  services::ReportResult r;
-  r.title = "Stok durumu ve değeri";
-  r.columns = {{"name", "Ürün", "text"},
-               {"category", "Kategori", "text"},
-               {"brand", "Firma", "text"},
-               {"qty", "Mevcut", "qty"},
-               {"unit", "Birim", "text"},
-               {"min_stock", "Min.", "qty"},
-               {"buy_value", "Alış değeri", "money"},
-               {"sale_value", "Satış değeri", "money"},
-               {"status", "Durum", "text"}};
-  for (int i = 0; i < rows; ++i) {
-    r.rows.push_back({{"name", "Ürün " + std::to_string(100000 + i)},
-                      {"category", "Kategori " + std::to_string(i % 20)},
-                      {"brand", "Firma " + std::to_string(i % 50)},
-                      {"qty", 1000 * (i % 97)},
-                      {"unit", "adet"},
-                      {"min_stock", i % 10 == 0 ? 5000 : 0},
-                      {"buy_value", 12345 * (i % 89)},
-                      {"sale_value", 16789 * (i % 89)},
-                      {"status", i % 10 == 0 ? "Kritik" : ""}});
-  }
-  r.totals = {{"buy_value", 1}, {"sale_value", 2}};
+// The stock report of the benchmark shop, its rows repeated up to `rows`.
+services::ReportResult stock_report(int rows) {
+  core::set_wall_clock([] { return SHOP_TODAY_MS; });
+  db::Session session(sqlite_shop(LARGE_SHOP));
+  services::Ctx ctx = owner_ctx(session);
+  services::ReportResult r = services::run_report(ctx, "stok", {});
+  core::set_wall_clock(nullptr);
+  const nlohmann::json shop_rows = r.rows;
+  r.rows = nlohmann::json::array();
+  for (int i = 0; i < rows; ++i) r.rows.push_back(shop_rows[i % shop_rows.size()]);
   return r;
 }
 
 void BM_xlsx(benchmark::State& state, bool bytes_in_memory) {
-  const services::ReportResult report = stock_like(static_cast<int>(state.range(0)));
+  const services::ReportResult report = stock_report(static_cast<int>(state.range(0)));
   const auto folder = fresh_folder();
   long added_kib = 0;
   std::size_t size = 0;
