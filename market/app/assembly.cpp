@@ -9,6 +9,7 @@
 #include "market/api/master/branch.hpp"
 #include "market/api/master/codes.hpp"
 #include "market/api/master/records.hpp"
+#include "market/api/money/parties.hpp"
 #include "market/api/money/routes.hpp"
 #include "market/api/orders/routes.hpp"
 #include "market/api/pricing/routes.hpp"
@@ -71,6 +72,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::pricing::add_routes(router);
   api::fx::add_routes(router);
   api::money::add_routes(router);
+  api::money::add_party_routes(router);
   api::reports::add_export_routes(router);
   api::reports::add_dashboard_routes(router);
   api::system::add_routes(router, s);

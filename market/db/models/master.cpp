@@ -137,6 +137,8 @@ const Table& parties() {
                                   boolean("sms_consent"),
                                   boolean("blocked"),
                                   long_text("notes"),
+                                  // The last day late interest was charged for (YYYY-MM-DD).
+                                  text("interest_charged_to").nullable(),
                               });
   return table;
 }

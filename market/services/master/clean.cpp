@@ -10,8 +10,10 @@
 namespace market::services {
 namespace {
 
-constexpr std::array<std::string_view, 8> NEVER_FROM_CLIENT = {
-    "id", "hlc", "seq", "org_id", "deleted", "created_at", "updated_at", "branch_id"};
+constexpr std::array<std::string_view, 9> NEVER_FROM_CLIENT = {
+    "id",         "hlc",       "seq",
+    "org_id",     "deleted",   "created_at",
+    "updated_at", "branch_id", "interest_charged_to"};
 
 constexpr std::array<std::string_view, 8> MONEY_FIELDS = {
     "fx_price",    "buy_price",   "min_total",    "sale_price",

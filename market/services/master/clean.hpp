@@ -15,8 +15,9 @@ using Fields = std::map<std::string, db::Value, std::less<>>;
 
 // The fields a client may set on a master-data record of `table`, from a request body:
 //  - only keys that are columns of the table; never `id`, `hlc`, `seq`, `org_id`, `deleted`,
-//    `created_at`, `updated_at` or `branch_id`, so a client cannot choose a record's identity,
-//    owner, deletion or stamps;
+//    `created_at`, `updated_at`, `branch_id` or a party's `interest_charged_to`, so a client
+//    cannot choose a record's identity, owner, deletion or stamps, nor the days late interest
+//    has charged;
 //  - money fields (`fx_price`, `buy_price`, `min_total`, `sale_price`, `label_price`,
 //    `sale_price2`, `credit_limit`, `fx_buy_price`) sent as text are lira, as numbers kuruş;
 //    the quantity field `min_stock` sent as text is units, as a number thousandths;

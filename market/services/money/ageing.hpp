@@ -30,7 +30,9 @@ struct AgeingRow {
 
 // The ageing of every party of the organisation with a balance other than 0 (all branches),
 // or of `party_id` alone (then its row even when the balance is 0, none when it has no
-// entries), as of the Istanbul date of the program's clock. Reads only.
+// entries), as of the Istanbul date of the program's clock. Debts and credit are those of
+// `open_debts` (a due date that is no calendar date counts as the entry's day). One ordered
+// read of the ledger. Reads only.
 std::vector<AgeingRow> aging(Ctx& ctx, const std::optional<std::string>& party_id = std::nullopt);
 
 // The row under the keys the replies use: `party_id`, `balance`, `overdue`,

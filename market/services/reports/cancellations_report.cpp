@@ -17,9 +17,12 @@ const char* undo_kind(const SelectedDoc& doc) {
 ReportResult cancellations(Ctx& ctx, const ReportParams& params) {
   const DateRange range = report_range(params);
   std::vector<SelectedDoc> docs =
-      selected_documents(ctx, range, {"satis", "satis_iade", "alis_iade"}, true);
-  std::erase_if(docs,
-                [](const SelectedDoc& d) { return d.doc_type == "satis" && d.status != "iptal"; });
+      selected_documents(ctx, range, {"satis_iade", "alis_iade"}, DocStatus::any);
+  const std::vector<SelectedDoc> cancelled =
+      selected_documents(ctx, range, {"satis"}, DocStatus::cancelled_only);
+  docs.insert(docs.end(), cancelled.begin(), cancelled.end());
+  std::stable_sort(docs.begin(), docs.end(),
+                   [](const SelectedDoc& a, const SelectedDoc& b) { return a.date < b.date; });
   std::vector<nlohmann::json> rows;
   for (auto doc = docs.rbegin(); doc != docs.rend(); ++doc) {
     rows.push_back({{"date", doc->date},

@@ -11,10 +11,11 @@ namespace {
 using db::quote_ident;
 
 db::Query document_query(Ctx& ctx, const DateRange& range, const std::vector<std::string>& types,
-                         bool with_cancelled) {
+                         DocStatus status) {
   db::Query query = ctx.q(db::models::documents());
   query.where_in("doc_type", std::vector<db::Value>(types.begin(), types.end()));
-  if (!with_cancelled) query.where("status", db::Cmp::ne, "iptal");
+  if (status == DocStatus::not_cancelled) query.where("status", db::Cmp::ne, "iptal");
+  if (status == DocStatus::cancelled_only) query.where("status", "iptal");
   query.where("date", db::Cmp::ge, range.from).where("date", db::Cmp::le, range.end());
   return query;
 }
@@ -42,19 +43,19 @@ void spread_into(DocLines& group, std::vector<SoldLine>& out) {
 
 std::vector<SelectedDoc> selected_documents(Ctx& ctx, const DateRange& range,
                                             const std::vector<std::string>& types,
-                                            bool with_cancelled) {
-  const db::Query query = document_query(ctx, range, types, with_cancelled);
+                                            DocStatus status) {
+  const db::Query query = document_query(ctx, range, types, status);
   const db::ResultSet read =
       select_columns(ctx, db::models::documents(), query,
-                     {"id", "doc_type", "no", "date", "party_id", "party_name", "status",
-                      "user_name", "note", "total", "kdv", "credit"},
-                     " ORDER BY " + quote_ident("date") + ", " + quote_ident("id"));
+                     {"id", "doc_type", "no", "date", "party_id", "party_name", "user_name", "note",
+                      "total", "kdv", "credit"},
+                     " ORDER BY " + quote_ident("date"));
   std::vector<SelectedDoc> docs;
   docs.reserve(read.rows.size());
   for (const auto& row : read.rows) {
     docs.push_back({text_of(row[0]), text_of(row[1]), text_of(row[2]), text_of(row[3]),
                     text_of(row[4]), text_of(row[5]), text_of(row[6]), text_of(row[7]),
-                    text_of(row[8]), int_of(row[9]), int_of(row[10]), int_of(row[11])});
+                    int_of(row[8]), int_of(row[9]), int_of(row[10])});
   }
   return docs;
 }
@@ -63,7 +64,9 @@ std::vector<SoldLine> document_lines(Ctx& ctx, const DateRange& range,
                                      const std::vector<std::string>& types) {
   const auto& docs = db::models::documents();
   const auto& lines = db::models::doc_lines();
-  const db::Query query = document_query(ctx, range, types, false);
+  const db::Query query = document_query(ctx, range, types, DocStatus::not_cancelled);
+  // The documents come in date order from their index, so only documents of the same date
+  // are sorted by the database.
   const std::string sql =
       "SELECT " + column_list({"id", "doc_type", "total", "kdv"}, "d.") + ", " +
       column_list({"product_id", "name", "unit", "qty", "total", "kdv", "kdv_rate", "cost"}, "l.") +

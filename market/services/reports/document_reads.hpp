@@ -12,15 +12,22 @@
 namespace market::services {
 
 struct SelectedDoc {
-  std::string id, doc_type, no, date, party_id, party_name, status, user_name, note;
+  std::string id, doc_type, no, date, party_id, party_name, user_name, note;
   std::int64_t total = 0, kdv = 0, credit = 0;
 };
 
+// Which statuses a selection takes.
+enum class DocStatus {
+  not_cancelled,   // every status but "iptal"
+  cancelled_only,  // "iptal" alone
+  any,
+};
+
 // The live documents of `types` dated from `range.from` to the end of `range.to`, oldest
-// first; cancelled ones (status "iptal") only when `with_cancelled`.
+// first.
 std::vector<SelectedDoc> selected_documents(Ctx& ctx, const DateRange& range,
                                             const std::vector<std::string>& types,
-                                            bool with_cancelled = false);
+                                            DocStatus status = DocStatus::not_cancelled);
 
 // One line of a selected document with its share of what the document came to.
 struct SoldLine {

@@ -1,6 +1,7 @@
 #include "market/services/reports/movers.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "market/core/time/local_time.hpp"
 #include "market/db/models/master.hpp"
@@ -44,11 +45,11 @@ db::ResultSet active_products(Ctx& ctx, const std::vector<std::string_view>& col
 
 ReportResult slow_movers(Ctx& ctx, const ReportParams& params) {
   const std::int64_t days = report_days(params.days, 90);
-  const std::string today = core::today();
   const std::map<std::string, std::int64_t> stock = stock_map(ctx);
-  const std::map<std::string, std::int64_t> sold = sold_since(ctx, days_after(today, -days));
-  const std::map<std::string, std::string> last = last_sales(ctx);
+  const std::map<std::string, std::int64_t> sold =
+      sold_since(ctx, days_after(core::today(), -days));
   std::vector<json> rows;
+  std::set<std::string> slow;
   for (const auto& row :
        active_products(ctx, {"id", "name", "brand", "unit", "buy_price"}, false).rows) {
     const std::string& id = text_of(row[0]);
@@ -56,21 +57,24 @@ ReportResult slow_movers(Ctx& ctx, const ReportParams& params) {
     if (q <= 0) continue;
     const std::int64_t s = std::max<std::int64_t>(found_or_zero(sold, id), 0);
     if (static_cast<__int128>(s) * 10 > q) continue;
-    const auto last_sale = last.find(id);
-    const bool never = last_sale == last.end();
-    const std::string last_day = never ? "" : last_sale->second.substr(0, 10);
-    const std::optional<std::int64_t> ahead = never ? std::nullopt : days_from_today(last_day);
-    const std::optional<std::int64_t> idle =
-        ahead ? std::optional<std::int64_t>(-*ahead) : std::nullopt;
-    rows.push_back({{"name", text_of(row[1])},
+    slow.insert(id);
+    rows.push_back({{"product_id", id},
+                    {"name", text_of(row[1])},
                     {"brand", text_of(row[2])},
                     {"qty", q},
                     {"unit", text_of(row[3])},
                     {"sold", s},
-                    {"last_sale", last_day},
-                    {"idle_days", idle ? json(*idle) : json()},
-                    {"buy_value", value_at(int_of(row[4]), q)},
-                    {"idle", never ? "Hiç satılmadı" : std::to_string(idle.value_or(0)) + " gün"}});
+                    {"buy_value", value_at(int_of(row[4]), q)}});
+  }
+  const std::map<std::string, std::string> last = last_sales(ctx, slow);
+  for (json& row : rows) {
+    const auto last_sale = last.find(row["product_id"].get<std::string>());
+    row.erase("product_id");
+    const std::string day = last_sale == last.end() ? "" : last_sale->second.substr(0, 10);
+    const std::optional<std::int64_t> ahead = days_from_today(day);
+    row["last_sale"] = day;
+    row["idle_days"] = ahead ? json(-*ahead) : json();
+    row["idle"] = ahead ? std::to_string(-*ahead) + " gün" : "Hiç satılmadı";
   }
   std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
     const std::int64_t ia = key_of(a["idle_days"]), ib = key_of(b["idle_days"]);

@@ -34,16 +34,23 @@ db::ResultSet select_columns(Ctx& ctx, const db::Table& table, const db::Query& 
   return ctx.db.select(sql, query.params());
 }
 
+void for_chunks_of(const std::set<std::string>& ids,
+                   const std::function<void(const std::vector<db::Value>&)>& read) {
+  auto next = ids.begin();
+  while (next != ids.end()) {
+    std::vector<db::Value> chunk;
+    for (; next != ids.end() && chunk.size() < IDS_PER_READ; ++next) chunk.emplace_back(*next);
+    read(chunk);
+  }
+}
+
 std::map<std::string, std::vector<db::Value>, std::less<>> rows_by_id(
     Ctx& ctx, const db::Table& table, const std::set<std::string>& ids,
     const std::vector<std::string_view>& columns) {
   std::vector<std::string_view> read = {"id"};
   read.insert(read.end(), columns.begin(), columns.end());
   std::map<std::string, std::vector<db::Value>, std::less<>> out;
-  auto next = ids.begin();
-  while (next != ids.end()) {
-    std::vector<db::Value> chunk;
-    for (; next != ids.end() && chunk.size() < IDS_PER_READ; ++next) chunk.emplace_back(*next);
+  for_chunks_of(ids, [&](const std::vector<db::Value>& chunk) {
     db::Query query = ctx.q(table, false);
     query.where_in("id", chunk);
     for (auto& row : select_columns(ctx, table, query, read).rows) {
@@ -51,7 +58,7 @@ std::map<std::string, std::vector<db::Value>, std::less<>> rows_by_id(
       row.erase(row.begin());
       out.emplace(id, std::move(row));
     }
-  }
+  });
   return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -25,6 +26,11 @@ std::int64_t int_of(const db::Value& value);
 db::ResultSet select_columns(Ctx& ctx, const db::Table& table, const db::Query& query,
                              const std::vector<std::string_view>& columns,
                              std::string_view tail = "");
+
+// Calls `read` with the ids of `ids` as bound values, at most 500 at a time, so that no
+// statement exceeds either database's limit of bound values.
+void for_chunks_of(const std::set<std::string>& ids,
+                   const std::function<void(const std::vector<db::Value>&)>& read);
 
 // id → values of `columns` (the id not among them) of the organisation's live rows of
 // `table` whose id is in `ids`; ids of missing or deleted rows are absent.

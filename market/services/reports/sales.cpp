@@ -16,28 +16,29 @@ namespace {
 
 using nlohmann::json;
 
+struct DaySums {
+  std::int64_t count = 0, total = 0, kdv = 0, credit = 0, returns = 0;
+};
+
+struct CustomerSums {
+  std::string party_id, name;  // the name on the party's first document
+  std::int64_t count = 0, total = 0, credit = 0;
+};
+
 }  // namespace
 
 ReportResult daily_sales(Ctx& ctx, const ReportParams& params) {
   const DateRange range = report_range(params);
-  std::map<std::string, json> days;
+  std::map<std::string, DaySums> days;
   for (const SelectedDoc& doc : selected_documents(ctx, range, {"satis", "satis_iade"})) {
-    json& day = days[doc.date.substr(0, 10)];
-    if (day.is_null()) {
-      day = {{"day", doc.date.substr(0, 10)},
-             {"count", 0},
-             {"total", 0},
-             {"kdv", 0},
-             {"credit", 0},
-             {"returns", 0}};
-    }
+    DaySums& day = days[doc.date.substr(0, 10)];
     if (doc.doc_type == "satis") {
-      day["count"] = day["count"].get<std::int64_t>() + 1;
-      day["total"] = day["total"].get<std::int64_t>() + doc.total;
-      day["kdv"] = day["kdv"].get<std::int64_t>() + doc.kdv;
-      day["credit"] = day["credit"].get<std::int64_t>() + doc.credit;
+      ++day.count;
+      day.total += doc.total;
+      day.kdv += doc.kdv;
+      day.credit += doc.credit;
     } else {
-      day["returns"] = day["returns"].get<std::int64_t>() + doc.total;
+      day.returns += doc.total;
     }
   }
   ReportResult result{"Günlük satış özeti " + range.text(),
@@ -49,9 +50,14 @@ ReportResult daily_sales(Ctx& ctx, const ReportParams& params) {
                        {"kdv", "KDV", "money"},
                        {"credit", "Veresiye", "money"}}};
   std::vector<json> rows;
-  for (auto& [_, day] : days) {
-    day["net"] = day["total"].get<std::int64_t>() - day["returns"].get<std::int64_t>();
-    rows.push_back(std::move(day));
+  for (const auto& [day, sums] : days) {
+    rows.push_back({{"day", day},
+                    {"count", sums.count},
+                    {"total", sums.total},
+                    {"kdv", sums.kdv},
+                    {"credit", sums.credit},
+                    {"returns", sums.returns},
+                    {"net", sums.total - sums.returns}});
   }
   append_rows(result, std::move(rows), {"count", "total", "kdv", "credit", "returns", "net"});
   return result;
@@ -81,37 +87,36 @@ ReportResult sales_by_product(Ctx& ctx, const ReportParams& params) {
 
 ReportResult sales_by_customer(Ctx& ctx, const ReportParams& params) {
   const DateRange range = report_range(params);
-  std::vector<json> rows;
+  std::vector<CustomerSums> customers;
   std::map<std::string, std::size_t> index;
   for (const SelectedDoc& doc : selected_documents(ctx, range, {"satis"})) {
     if (doc.party_id.empty()) continue;
-    const auto [at, fresh] = index.emplace(doc.party_id, rows.size());
-    if (fresh) {
-      rows.push_back({{"party_id", doc.party_id},
-                      {"name", doc.party_name},
-                      {"count", 0},
-                      {"total", 0},
-                      {"credit", 0}});
-    }
-    json& row = rows[at->second];
-    row["count"] = row["count"].get<std::int64_t>() + 1;
-    row["total"] = row["total"].get<std::int64_t>() + doc.total;
-    row["credit"] = row["credit"].get<std::int64_t>() + doc.credit;
+    const auto [at, fresh] = index.emplace(doc.party_id, customers.size());
+    if (fresh) customers.push_back({doc.party_id, doc.party_name});
+    CustomerSums& customer = customers[at->second];
+    ++customer.count;
+    customer.total += doc.total;
+    customer.credit += doc.credit;
   }
+  std::stable_sort(customers.begin(), customers.end(),
+                   [](const CustomerSums& a, const CustomerSums& b) { return a.total > b.total; });
   const std::map<std::string, std::int64_t> owed = balances(ctx);
-  std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
-    return a["total"].get<std::int64_t>() > b["total"].get<std::int64_t>();
-  });
+  std::vector<json> rows;
+  for (const CustomerSums& customer : customers) {
+    const auto balance = owed.find(customer.party_id);
+    rows.push_back({{"party_id", customer.party_id},
+                    {"name", customer.name},
+                    {"count", customer.count},
+                    {"total", customer.total},
+                    {"credit", customer.credit},
+                    {"balance", balance == owed.end() ? 0 : balance->second}});
+  }
   ReportResult result{"Müşteri bazında satış " + range.text(),
                       {{"name", "Müşteri", "text"},
                        {"count", "Fiş", "number"},
                        {"total", "Satış", "money"},
                        {"credit", "Veresiye", "money"},
                        {"balance", "Güncel bakiye", "money"}}};
-  for (json& row : rows) {
-    const auto it = owed.find(row["party_id"].get<std::string>());
-    row["balance"] = it == owed.end() ? 0 : it->second;
-  }
   append_rows(result, std::move(rows), {"total"});
   return result;
 }

@@ -29,16 +29,18 @@ std::map<std::string, std::int64_t> sold_since(Ctx& ctx, const std::string& star
   return out;
 }
 
-std::map<std::string, std::string> last_sales(Ctx& ctx) {
+std::map<std::string, std::string> last_sales(Ctx& ctx, const std::set<std::string>& product_ids) {
   const auto& moves = db::models::stock_moves();
-  db::Query query = ctx.q(moves, false);
-  query.where("kind", "satis");
   std::map<std::string, std::string> out;
-  const db::ResultSet read = ctx.db.select(
-      "SELECT " + quote_ident("product_id") + ", MAX(" + quote_ident("date") + ") FROM " +
-          quote_ident(moves.name()) + query.where_sql() + group_by_product(),
-      query.params());
-  for (const auto& row : read.rows) out[text_of(row[0])] = text_of(row[1]);
+  for_chunks_of(product_ids, [&](const std::vector<db::Value>& chunk) {
+    db::Query query = ctx.q(moves, false);
+    query.where("kind", "satis").where_in("product_id", chunk);
+    const db::ResultSet read = ctx.db.select(
+        "SELECT " + quote_ident("product_id") + ", MAX(" + quote_ident("date") + ") FROM " +
+            quote_ident(moves.name()) + query.where_sql() + group_by_product(),
+        query.params());
+    for (const auto& row : read.rows) out[text_of(row[0])] = text_of(row[1]);
+  });
   return out;
 }
 

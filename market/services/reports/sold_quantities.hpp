@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "market/services/common/context.hpp"
@@ -16,7 +17,8 @@ namespace market::services {
 // such movements are absent.
 std::map<std::string, std::int64_t> sold_since(Ctx& ctx, const std::string& start);
 
-// Product id → the date-time of its latest "satis" movement, whenever it was.
-std::map<std::string, std::string> last_sales(Ctx& ctx);
+// Product id → the date-time of its latest "satis" movement, whenever it was, for the
+// products of `product_ids` that were ever sold. Reads only those products' movements.
+std::map<std::string, std::string> last_sales(Ctx& ctx, const std::set<std::string>& product_ids);
 
 }  // namespace market::services

@@ -139,8 +139,12 @@ ApiReply ReportShop::report(const std::string& key, const std::string& query,
 
 json ReportShop::result(const std::string& key, const std::string& query) {
   const ApiReply reply = report(key, query);
-  EXPECT_EQ(reply.status, 200) << key << query << " " << reply.body;
-  return reply.body;
+  if (reply.status == 200) return reply.body;
+  ADD_FAILURE() << key << query << ": " << reply.status << " " << reply.body;
+  return {{"title", nullptr},
+          {"columns", json::array()},
+          {"rows", json::array()},
+          {"totals", json::object()}};
 }
 
 }  // namespace market::test

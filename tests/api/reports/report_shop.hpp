@@ -40,7 +40,8 @@ class ReportShop : public UndoTest {
   ApiReply report(const std::string& key, const std::string& query = "") {
     return report(key, query, owner);
   }
-  // The report's reply, expected to be 200.
+  // The report's reply; any other status than 200 is a test failure and gives a report without
+  // title, columns or rows.
   nlohmann::json result(const std::string& key, const std::string& query = "");
 
   db::RowPtr fide, gubre, tohum, cay, ilac, seker;

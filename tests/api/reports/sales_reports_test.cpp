@@ -34,6 +34,16 @@ TEST_P(SalesReports, TheDailySummaryCoversTheMonthSoFarWithAReturnOnlyDayAsANega
                                             "credit":15000,"returns":0,"net":15000}])j"));
 }
 
+TEST_P(SalesReports, TheLastDayOfTheRangeCountsUntilItsLastSecond) {
+  const auto late =
+      sell({{"lines", {{{"product_id", cay->id()}, {"qty", 1}}}}, {"date", "2026-11-08T23:59:59"}});
+  ASSERT_EQ(late.status, 200) << late.body;
+  const json today = result("satis_ozet", "?date_from=2026-11-08");
+  EXPECT_EQ(today["rows"], json::parse(R"j([{"day":"2026-11-08","count":1,"total":1000,
+      "kdv":167,"credit":0,"returns":5000,"net":-4000}])j"));
+  EXPECT_EQ(result("satis_ozet", "?date_to=2026-11-07")["totals"]["count"], 4);
+}
+
 TEST_P(SalesReports, ProductSalesSpreadTheDocumentDiscountOverTheLinesAndCountReturnsNegatively) {
   const json report = result("urun_satis");
   EXPECT_EQ(report["title"], "Ürün bazında satış ve kâr 2026-11-01 – 2026-11-08");

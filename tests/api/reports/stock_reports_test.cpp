@@ -146,6 +146,31 @@ TEST_P(StockReports, SlowMoversAreProductsInStockOfWhichAtMostATenthSoldNeverSol
   EXPECT_EQ(since_march["rows"][0]["name"], "Fide");
 }
 
+TEST_P(StockReports, AProductIsSlowWhileNoMoreThanATenthOfItsStockSoldInThePeriod) {
+  const db::RowPtr matches = product("Kibrit", 100, {{"track_lot", false}});
+  receive(*matches, 110000);
+  const auto sell_one = [&] {
+    const auto reply = sell({{"lines", {{{"product_id", matches->id()}, {"qty", 1}}}}});
+    ASSERT_EQ(reply.status, 200) << reply.body;
+  };
+  const auto listed = [&] {
+    const json report = result("yavas", "?days=30");
+    for (const json& row : report["rows"]) {
+      if (row["name"] == "Kibrit") return row;
+    }
+    return json();
+  };
+  for (int i = 0; i < 10; ++i) sell_one();
+  const json row = listed();  // 10 sold, 100 in stock
+  EXPECT_EQ(row["sold"], 10000) << row;
+  EXPECT_EQ(row["qty"], 100000) << row;
+  EXPECT_EQ(row["last_sale"], "2026-11-08");
+  EXPECT_EQ(row["idle_days"], 0);
+  EXPECT_EQ(row["idle"], "0 gün");
+  sell_one();
+  EXPECT_TRUE(listed().is_null());  // 11 sold, 99 in stock
+}
+
 TEST_P(StockReports, ReorderSuggestionsCoverLeadAndCoverDaysOnTopOfMinimumAndReservedStock) {
   const json report = result("siparis_onerisi", "?days=0");
   EXPECT_EQ(report["title"],
