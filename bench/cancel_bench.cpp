@@ -110,13 +110,7 @@ BENCHMARK(BM_cancel_20_line_sale_operation)->Unit(benchmark::kMicrosecond)->UseR
 
 void BM_cancel_20_line_sale_handwritten(benchmark::State& state) {
   db::Database& database = *sqlite_database(false);
-  const std::string url = database.url();
-  sqlite3* db = nullptr;
-  ok(sqlite3_open(url.substr(url.find("://") + 4).c_str(), &db), db);
-  for (const char* pragma :
-       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=30000"}) {
-    ok(sqlite3_exec(db, pragma, nullptr, nullptr, nullptr), db);
-  }
+  sqlite3* db = open_as_the_program(database.url());
   const std::vector<std::string> tables = {"stock_moves", "ledger", "cash_moves", "installments"};
   std::vector<std::unique_ptr<Statement>> select_rows, mark_deleted;
   for (const std::string& table : tables) {

@@ -37,10 +37,7 @@ std::string product_id(int n) {
 
 db::RowPtr add(db::Session& s, const db::Table& table,
                std::initializer_list<std::pair<const char*, db::Value>> fields) {
-  db::RowPtr row = s.add(db::Row::create(table));
-  row->set("org_id", ORG);
-  for (const auto& [column, value] : fields) row->set(column, value);
-  return row;
+  return add_row(s, table, ORG, fields);
 }
 
 db::Database& shop() {
@@ -109,13 +106,7 @@ BENCHMARK(BM_apply_5000_line_count_operation)
     ->Iterations(ROUNDS);
 
 void BM_apply_5000_line_count_handwritten(benchmark::State& state) {
-  const std::string url = shop().url();
-  sqlite3* db = nullptr;
-  ok(sqlite3_open(url.substr(url.find("://") + 4).c_str(), &db), db);
-  for (const char* pragma :
-       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=30000"}) {
-    ok(sqlite3_exec(db, pragma, nullptr, nullptr, nullptr), db);
-  }
+  sqlite3* db = open_as_the_program(shop().url());
   Statement move(db,
                  "INSERT INTO stock_moves (id, org_id, branch_id, hlc, deleted, seq, created_at, "
                  "updated_at, product_id, warehouse_id, qty, kind, unit_cost, lot, skt, serials, "

@@ -10,6 +10,16 @@ void ok(int rc, sqlite3* db) {
   }
 }
 
+sqlite3* open_as_the_program(const std::string& url) {
+  sqlite3* db = nullptr;
+  ok(sqlite3_open(url.substr(url.find("://") + 4).c_str(), &db), db);
+  for (const char* pragma :
+       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=30000"}) {
+    ok(sqlite3_exec(db, pragma, nullptr, nullptr, nullptr), db);
+  }
+  return db;
+}
+
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
   ok(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr), db);
 }

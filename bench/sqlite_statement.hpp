@@ -12,6 +12,10 @@ namespace market::bench {
 // Throws std::runtime_error with the connection's message unless `rc` is a success code.
 void ok(int rc, sqlite3* db);
 
+// A connection to the SQLite database of `url` (sqlite:///path) set as the program sets its
+// own: WAL journal, full sync, 30 s busy time-out. The caller closes it.
+sqlite3* open_as_the_program(const std::string& url);
+
 // One prepared statement on `db` (which must outlive it), reset before every use.
 class Statement {
  public:

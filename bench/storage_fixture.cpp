@@ -75,6 +75,14 @@ db::Database* postgres_database(bool cloud) {
   return scratch.get(url, cloud);
 }
 
+db::RowPtr add_row(db::Session& session, const db::Table& table, const char* org,
+                   std::initializer_list<std::pair<const char*, db::Value>> fields) {
+  db::RowPtr row = session.add(db::Row::create(table));
+  row->set("org_id", org);
+  for (const auto& [column, value] : fields) row->set(column, value);
+  return row;
+}
+
 std::vector<RowSpec> typical_sale() {
   using namespace db::models;
   const char* org = "5b0c0a52-4d7e-4f33-9a55-8f1e2c3d4b5a";

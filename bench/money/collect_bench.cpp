@@ -1,5 +1,5 @@
 // A collection that settles instalments, in a shop of 2,000 customers each paying a credit sale
-// off in 12 monthly instalments: through the operation (permission, party, default drawer,
+// off in 36 monthly instalments: through the operation (permission, party, default drawer,
 // lock, open instalments, stamping, audit, the balance afterwards) against hand-prepared
 // SQLite statements that read the same party, drawer and open instalments and write the same
 // cash movement, ledger entry, instalment updates and audit entry in one transaction.
@@ -26,47 +26,45 @@ constexpr const char* ORG = "3c2b1a09-8f7e-4d6c-9b5a-4f3e2d1c0b9a";
 constexpr const char* BRANCH = "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d";
 constexpr const char* DRAWER = "1f2e3d4c-5b6a-4978-8a6b-5c4d3e2f1a0b";
 constexpr int PARTIES = 2'000;
-constexpr int INSTALMENTS = 12;
+constexpr int INSTALMENTS = 36;
 constexpr std::int64_t INSTALMENT = 1000;
 // Each collection settles one and a half instalments; a party is visited every PARTIES
-// collections, so the rounds below never run out of open instalments.
+// collections, so twenty-four runs of the rounds below never run out of open instalments.
 constexpr std::int64_t COLLECTED = 1500;
 constexpr int ROUNDS = 2'000;
 
 std::string party_id(int n) {
-  return "party-" + std::to_string(n);
+  return "musteri-" + std::to_string(n);
 }
 
-db::RowPtr add(db::Session& s, const db::Table& table,
-               std::initializer_list<std::pair<const char*, db::Value>> fields) {
-  db::RowPtr row = s.add(db::Row::create(table));
-  row->set("org_id", ORG);
-  for (const auto& [column, value] : fields) row->set(column, value);
-  return row;
+// The 5th of the month `i` months after January 2026.
+std::string due_date(int i) {
+  const int month = i % 12 + 1;
+  return std::to_string(2026 + i / 12) + (month < 10 ? "-0" : "-") + std::to_string(month) + "-05";
 }
 
 db::Database& shop() {
   static db::Database& database = []() -> db::Database& {
     db::Database& out = *sqlite_database(false);
     db::Session s(out);
-    add(s, db::models::cash_accounts(),
-        {{"id", DRAWER}, {"branch_id", BRANCH}, {"name", "Merkez kasa"}, {"is_default", true}});
+    add_row(s, db::models::cash_accounts(), ORG,
+            {{"id", DRAWER}, {"branch_id", BRANCH}, {"name", "Merkez kasa"}, {"is_default", true}});
     for (int p = 0; p < PARTIES; ++p) {
-      add(s, db::models::parties(),
-          {{"id", party_id(p)}, {"name", "Müşteri " + std::to_string(p)}});
-      add(s, db::models::ledger(),
-          {{"branch_id", BRANCH},
-           {"party_id", party_id(p)},
-           {"amount", INSTALMENTS * INSTALMENT},
-           {"kind", "satis"},
-           {"date", "2026-01-05T10:00:00"}});
+      add_row(s, db::models::parties(), ORG,
+              {{"id", party_id(p)}, {"name", "Müşteri " + std::to_string(p)}});
+      add_row(s, db::models::ledger(), ORG,
+              {{"branch_id", BRANCH},
+               {"party_id", party_id(p)},
+               {"amount", INSTALMENTS * INSTALMENT},
+               {"kind", "satis"},
+               {"date", "2026-01-05T10:00:00"}});
       for (int i = 0; i < INSTALMENTS; ++i) {
-        add(s, db::models::installments(),
-            {{"branch_id", BRANCH},
-             {"party_id", party_id(p)},
-             {"no", i + 1},
-             {"due_date", "2026-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "-05"},
-             {"amount", INSTALMENT}});
+        add_row(s, db::models::installments(), ORG,
+                {{"branch_id", BRANCH},
+                 {"party_id", party_id(p)},
+                 {"no", i + 1},
+                 {"due_date", due_date(i)},
+                 {"amount", INSTALMENT}});
       }
       if ((p + 1) % 200 == 0) s.commit();
     }
@@ -186,13 +184,7 @@ void collect_by_hand(sqlite3* db, HandWritten& sql, const std::string& pid) {
 }
 
 void BM_collect_settling_instalments_handwritten(benchmark::State& state) {
-  const std::string url = shop().url();
-  sqlite3* db = nullptr;
-  ok(sqlite3_open(url.substr(url.find("://") + 4).c_str(), &db), db);
-  for (const char* pragma :
-       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=30000"}) {
-    ok(sqlite3_exec(db, pragma, nullptr, nullptr, nullptr), db);
-  }
+  sqlite3* db = open_as_the_program(shop().url());
   {
     HandWritten sql(db);
     // After the operation's rounds, so both settle instalments in the same state.

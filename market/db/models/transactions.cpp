@@ -185,16 +185,21 @@ const Table& checks() {
 }
 
 const Table& installments() {
-  static const Table table = synced_table("installments", {
-                                                              text("party_id").required().indexed(),
-                                                              text("doc_id").nullable().indexed(),
-                                                              integer("no").def(1),
-                                                              text("due_date").required().indexed(),
-                                                              integer("amount").required(),
-                                                              integer("paid"),
-                                                              text("note"),
-                                                              integer("returned"),
-                                                          });
+  static const Table table =
+      synced_table("installments",
+                   {
+                       text("party_id").required().indexed(),
+                       text("doc_id").nullable().indexed(),
+                       integer("no").def(1),
+                       text("due_date").required().indexed(),
+                       integer("amount").required(),
+                       integer("paid"),
+                       text("note"),
+                       integer("returned"),
+                   },
+                   // A party's instalments are settled and listed through an index on
+                   // organisation and party, not over every instalment of the organisation.
+                   {Index{"ix_installments_org_party", {"org_id", "party_id"}}});
   return table;
 }
 

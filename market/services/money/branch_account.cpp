@@ -2,14 +2,15 @@
 
 #include "market/core/errors.hpp"
 #include "market/db/models/master.hpp"
+#include "market/services/common/branch_scope.hpp"
 
 namespace market::services {
 
 db::RowPtr branch_account(Ctx& ctx, const std::string& account_id, std::string_view what) {
   db::RowPtr account = ctx.get(db::models::cash_accounts(), account_id, what);
-  const bool foreign = ctx.branch_id && !account->is_null("branch_id") &&
-                       account->text("branch_id") != *ctx.branch_id;
-  if (foreign) throw core::BizError(std::string(what) + " bu şubenin değil", "hata", 403);
+  if (of_another_branch(ctx, *account)) {
+    throw core::BizError(std::string(what) + " bu şubenin değil", "hata", 403);
+  }
   return account;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
@@ -216,6 +218,12 @@ TEST_P(CashDesk, TheDaySummaryAndClosingOfAPastDayCountOnlyWhatTheDrawerHeldThat
                              {"amount", 7777},
                              {"kind", "gelir"},
                              {"date", "2026-11-08T09:00:00"}});
+  // Booked in this branch's books through the other branch's drawer, as an older version let.
+  add(models::cash_moves(), {{"account_id", foreign},
+                             {"amount", 100},
+                             {"kind", "gelir"},
+                             {"method", "havale"},
+                             {"date", "2026-11-08T09:30:00"}});
 
   const auto yesterday = get("/api/cash/day?date=2026-11-07");
   ASSERT_EQ(yesterday.status, 200) << yesterday.body;
@@ -237,13 +245,14 @@ TEST_P(CashDesk, TheDaySummaryAndClosingOfAPastDayCountOnlyWhatTheDrawerHeldThat
   EXPECT_EQ(today.body["date"], "2026-11-08");
   EXPECT_EQ(today.body["sales_count"], 2);
   EXPECT_EQ(today.body["sales_total"], 4500);
-  EXPECT_EQ(today.body["by_method"], json({{"nakit", 3500}, {"kart", 3000}}));
+  EXPECT_EQ(today.body["by_method"], json({{"nakit", 3500}, {"kart", 3000}, {"havale", 100}}));
   EXPECT_EQ(today.body["by_account"],
             json({{{"id", kasa}, {"name", "Merkez kasa"}, {"kind", "kasa"}, {"amount", 3500}},
                   {{"id", account("pos")},
                    {"name", "POS (kredi kartı)"},
                    {"kind", "pos"},
-                   {"amount", 3000}}}));
+                   {"amount", 3000}},
+                  {{"id", foreign}, {"name", "?"}, {"kind", ""}, {"amount", 100}}}));
   EXPECT_EQ(today.body["cash_expected"], 4200);
   EXPECT_EQ(today.body["collections"], 2000);
   EXPECT_EQ(today.body["expenses"], 0);
@@ -284,6 +293,12 @@ TEST_P(CashDesk, ADayThatIsNoDateIsRefusedAndACountThatIsNoWholeNumberToo) {
                                       std::string("{\"counted_cash\": ") + counted + "}", owner);
     EXPECT_EQ(reply.status, 422) << reply.body;
   }
+  // A count whose difference from a drawer in debt would not fit in 64 bits.
+  ASSERT_EQ(post("/api/cash/expense", {{"account_id", account("kasa")}, {"amount", 100}}).status,
+            200);
+  expect_refusal(
+      post("/api/cash/close-day", {{"counted_cash", std::numeric_limits<std::int64_t>::max()}}),
+      400, "Sayılan nakit geçersiz", "hata");
   EXPECT_EQ(count(models::day_closings()), 0);
 }
 

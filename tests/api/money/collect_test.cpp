@@ -110,6 +110,9 @@ TEST_P(Collections, AForeignCurrencyPartysEntryCarriesItsShadowAtTheGivenOrCurre
             200);
   EXPECT_EQ(all(models::ledger()).back()["fx_amount"], 200);
 
+  expect_refusal(collect({{"party_id", dealer->id()}, {"amount", 6500}, {"fx_rate", 1e-300}}), 400,
+                 "Kur geçersiz", "hata");
+
   const db::RowPtr euro = party("Avrupa", {{"currency", "EUR"}});
   const std::int64_t moves = count(models::cash_moves());
   expect_refusal(collect({{"party_id", euro->id()}, {"amount", 1000}}), 400,
@@ -162,7 +165,10 @@ TEST_P(Collections, ARefusedCollectionStoresNothing) {
     SCOPED_TRACE(amount.dump());
     const auto reply = collect(with({{"amount", amount}}));
     EXPECT_EQ(reply.status, 422) << reply.body;
-    EXPECT_EQ(reply.body["detail"][0]["msg"], "Geçerli bir tamsayı değil") << reply.body;
+    EXPECT_EQ(reply.body, json({{"detail",
+                                 {{{"loc", {"body", "amount"}},
+                                   {"msg", "Geçerli bir tamsayı değil"},
+                                   {"type", "type_error.integer"}}}}}));
   }
   EXPECT_EQ(count(models::cash_moves()), 0);
   EXPECT_EQ(count(models::ledger()), 0);
