@@ -299,7 +299,10 @@ db::Database& sqlite_shop(const ShopSize& size) {
   const std::string file = sqlite_shop_file(size);
   if (std::filesystem::exists(file)) {
     slot = std::make_unique<db::Database>("sqlite:///" + file, false);
-    if (complete(*slot, size)) return *slot;
+    if (complete(*slot, size)) {
+      db::init_db(*slot);  // as the server's start does: indexes declared since are added
+      return *slot;
+    }
     slot.reset();
   }
   const std::string part = file + ".part";
@@ -333,7 +336,9 @@ db::Database* postgres_shop(const ShopSize& size) {
     }
   }
   slot = std::make_unique<db::Database>(url, false);
-  if (!complete(*slot, size)) {
+  if (complete(*slot, size)) {
+    db::init_db(*slot);
+  } else {
     slot.reset();
     {
       db::PostgresConnection admin(base);
