@@ -21,6 +21,9 @@
 #include "market/api/pricing/routes.hpp"
 #include "market/api/purchases/routes.hpp"
 #include "market/api/regulatory/queue.hpp"
+#include "market/api/reports/dashboard.hpp"
+#include "market/api/reports/export.hpp"
+#include "market/api/reports/routes.hpp"
 #include "market/api/scan/lookup.hpp"
 #include "market/api/stock/counts.hpp"
 #include "market/api/stock/operations.hpp"
@@ -69,6 +72,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::documents::add_list_routes(router);
   api::documents::add_undo_routes(router);
   api::regulatory::add_routes(router);
+  api::reports::add_routes(router);
   api::local::add_setup_routes(router);
   api::local::add_scale_routes(router);
   api::local::add_printing_routes(router);
@@ -83,6 +87,10 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::sync::add_routes(router);
   api::org::add_routes(router);
   api::admin::add_org_routes(router);
+  api::money::add_routes(router);
+  api::money::add_party_routes(router);
+  api::reports::add_export_routes(router);
+  api::reports::add_dashboard_routes(router);
   api::system::add_routes(router, s);
   register_startup(application->lifecycle(), s);
   return application;

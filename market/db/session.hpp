@@ -124,11 +124,12 @@ class Session {
   void hold_commit() { commit_held_ = true; }
   void release_commit();
   bool in_transaction() const { return in_transaction_; }
-  // For a session that only reads: starts a read-only transaction in which every read sees
-  // the same snapshot of the database (PostgreSQL REPEATABLE READ; on SQLite the snapshot of
-  // the first read), so rows committed by others meanwhile are seen by none of its reads.
-  // Must come before the session's first statement (std::logic_error otherwise); a write
-  // afterwards fails on PostgreSQL.
+  // Ends the open transaction and starts one in which every later read sees the same
+  // snapshot of the database (taken at its first read), for figures that must agree with each
+  // other: a deferred read transaction on SQLite, REPEATABLE READ READ ONLY on PostgreSQL.
+  // The snapshot lasts until commit, rollback or the first write, which ends it before the
+  // write transaction starts. The session must not have written: queued rows or a SQLite
+  // write transaction throw std::logic_error (on PostgreSQL the caller guarantees it).
   void begin_snapshot();
 
   // Named flags: `sync_apply` (rows are being applied from sync) and `org_locked` (this

@@ -8,6 +8,7 @@ import {after, before, describe, it} from 'node:test';
 import {TestBrowser, with_browser} from './support/browser.mjs';
 import {pay_cash, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
 import {TestServer} from './support/server.mjs';
+import {allow_negative_stock, create_product, needs, owner_token} from './support/shop_api.mjs';
 
 const PRODUCTS =
     [['GET', '/api/m/products'], ['POST', '/api/m/products'], ['GET', '/api/m/categories']];
@@ -17,21 +18,6 @@ const BRANCH = [['POST', '/api/branch']];
 const CODES = [['GET', '/api/codes/new-ean'], ['GET', '/api/codes/dm.svg?d=1']];
 const PARTIES = [['GET', '/api/m/parties'], ['POST', '/api/m/parties']];
 const USERS = [['GET', '/api/users'], ['POST', '/api/users']];
-
-async function needs(t, server, ...groups) {
-  const missing = [];
-  for (const [method, path] of groups.flat())
-    if (!(await server.serves(method, path))) missing.push(`${method} ${path}`);
-  if (missing.length) t.skip('the server has no ' + missing.join(', '));
-  return missing.length === 0;
-}
-
-async function owner_token(server) {
-  const users = (await server.call('GET', '/api/auth/users')).body;
-  const owner = users.find((u) => u.name === SHOP.owner);
-  return (await server.call('POST', '/api/auth/login', {user_id: owner.id, pin: SHOP.pin}))
-      .body.token;
-}
 
 // Adds a user through the API and runs `body(page, id)` with that user signed in by PIN.
 async function as_new_user(server, token, user, body) {
@@ -43,18 +29,6 @@ async function as_new_user(server, token, user, body) {
     await page.locator('#scan:focus').waitFor();
     await body(page, saved.body.id);
   });
-}
-
-async function allow_negative_stock(server, token) {
-  const saved = await server.call('POST', '/api/branch', {settings: {eksi_stok: true}}, token);
-  assert.equal(saved.status, 200, JSON.stringify(saved.body));
-}
-
-async function create_product(server, token, fields) {
-  const saved =
-      await server.call('POST', '/api/m/products', {kdv_rate: 10, unit: 'adet', ...fields}, token);
-  assert.equal(saved.status, 200, JSON.stringify(saved.body));
-  return saved.body;
 }
 
 function ean13_is_valid(code) {
@@ -320,7 +294,8 @@ describe('what each permission offers', () => {
        await as_new_user(server, token, cashier, async (page) => {
          const nav = page.locator('header nav');
          assert.deepEqual(
-             await nav.getByRole('link').allInnerTexts(), ['Satış', 'Ürünler', 'Cariler']);
+             await nav.getByRole('link').allInnerTexts(),
+             ['Satış', 'Ürünler', 'Cariler', 'Belgeler', 'Siparişler']);
          assert.equal(await page.getByRole('button', {name: /Fiyat|İndirim/}).count(), 0);
          assert.equal(await page.getByRole('button', {name: 'Miktar'}).count(), 1);
          await page.getByRole('link', {name: 'Ürünler'}).click();

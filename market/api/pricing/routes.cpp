@@ -2,6 +2,7 @@
 
 #include "market/api/guards.hpp"
 #include "market/api/pricing/bulk_price_request.hpp"
+#include "market/db/models/master.hpp"
 #include "market/services/pricing/bulk_price.hpp"
 #include "market/services/pricing/campaigns.hpp"
 #include "market/services/pricing/price_history.hpp"
@@ -39,7 +40,10 @@ http::Reply bulk_price(http::GuardedRequest& g) {
 }
 
 http::Reply history(http::GuardedRequest& g) {
-  return http::Reply::json(services::price_history(ctx_of(g), g.request.path_param("pid")));
+  services::Ctx& ctx = ctx_of(g);
+  const std::string& product_id = g.request.path_param("pid");
+  ctx.get(db::models::products(), product_id, "Ürün");
+  return http::Reply::json(services::price_history(ctx, product_id));
 }
 
 }  // namespace

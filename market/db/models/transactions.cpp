@@ -109,7 +109,9 @@ const Table& stock_moves() {
           text("note"),
           text("user_name"),
       },
-      {Index{"ix_stock_prod_wh", {"product_id", "warehouse_id"}}});
+      // Selling speed reads the organisation's sales of a period, not its whole history.
+      {Index{"ix_stock_prod_wh", {"product_id", "warehouse_id"}},
+       Index{"ix_stock_moves_org_kind_date", {"org_id", "kind", "date"}}});
   return table;
 }
 
@@ -157,7 +159,9 @@ const Table& cash_moves() {
           // The portfolio item a cheque's or note's money moved for, so that a bounce can take
           // back the collection it had brought in.
           text("check_id").nullable().indexed(),
-      });
+      },
+      // The cash report reads one period of the organisation's movements.
+      {Index{"ix_cash_moves_org_date", {"org_id", "date"}}});
   return table;
 }
 

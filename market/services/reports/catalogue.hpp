@@ -21,8 +21,14 @@ const std::vector<ReportEntry>& report_catalogue();
 // Whether `key` is one of the catalogue's keys.
 bool is_report(std::string_view key);
 
-// Runs report `key` for the context's organisation and branch. Needs "reports.view" (checked
-// after the key). Throws core::BizError status 404 for a key not in the catalogue.
+// Whether the context may run report `key`, checked in this order: a key not in the catalogue
+// throws core::BizError "Rapor bulunamadı" (code "bulunamadi", status 404), whatever the
+// context's permissions; then a missing "reports.view" throws the permission error (403).
+// Endpoints call it before reading their other parameters.
+void need_report(const Ctx& ctx, std::string_view key);
+
+// Runs report `key` for the context's organisation and branch after `need_report`. Reads only;
+// a report's own refusals (such as a warehouse of another branch) are core::BizError.
 ReportResult run_report(Ctx& ctx, std::string_view key, const ReportParams& params);
 
 }  // namespace market::services

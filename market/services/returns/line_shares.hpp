@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-// Exact integer arithmetic of returns: how a sale's document discount falls on its lines and
-// how much of a line a partial return gives back. Pure functions, safe from any thread.
+// Exact integer arithmetic of a document's lines: how a sale's document discount falls on its
+// lines (for returns and for the reports that sum lines) and how much of a line a partial
+// return gives back. Pure functions, safe from any thread.
 namespace market::services {
 
 // `whole` split in proportion to `weights` (negative weights count as 0), in integers that add

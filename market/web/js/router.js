@@ -11,6 +11,42 @@ export const ROUTES = [
   },
   {path: 'urunler', title: 'Ürünler', nav: true, load: () => import('./back/products.js')},
   {path: 'cariler', title: 'Cariler', nav: true, load: () => import('./back/parties.js')},
+  {path: 'belgeler', title: 'Belgeler', nav: true, load: () => import('./documents/documents.js')},
+  {
+    path: 'mal-kabul',
+    title: 'Mal kabul',
+    perm: 'purchase.make',
+    nav: true,
+    load: () => import('./receiving/receiving.js')
+  },
+  {
+    path: 'siparisler',
+    title: 'Siparişler',
+    perm: 'sale.make',
+    nav: true,
+    load: () => import('./orders/orders.js')
+  },
+  {
+    path: 'stok',
+    title: 'Stok',
+    perm: 'stock.manage',
+    nav: true,
+    load: () => import('./stock/stock.js')
+  },
+  {
+    path: 'sayim',
+    title: 'Sayım',
+    perm: 'stock.manage',
+    nav: true,
+    load: () => import('./stock/counts.js')
+  },
+  {
+    path: 'ayarlar',
+    title: 'Ayarlar',
+    perm: 'settings.manage',
+    nav: true,
+    load: () => import('./settings/settings.js')
+  },
   {
     path: 'kullanicilar',
     title: 'Kullanıcılar',

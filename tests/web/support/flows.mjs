@@ -41,3 +41,26 @@ export async function pay_cash(page, lira) {
   await page.getByLabel('Alınan tutar').fill(lira);
   await page.keyboard.press('Enter');
 }
+
+// Types `code` into the field labelled `label` as a scanner does and sends it.
+export async function scan_into(page, code, label = 'Barkod') {
+  const field = page.getByLabel(label, {exact: true});
+  await field.fill(code);
+  await field.press('Enter');
+}
+
+// Sells what `codes` name at the till for cash; returns the receipt's document number.
+export async function sell_at_till(page, codes, lira) {
+  await page.getByRole('link', {name: 'Satış'}).click();
+  for (const code of codes) {
+    await page.locator('#scan:focus').waitFor();
+    await page.keyboard.type(code);
+    await page.keyboard.press('Enter');
+  }
+  await page.locator('.basket tbody tr[data-line]').first().waitFor();
+  await pay_cash(page, lira);
+  const doc_no = await page.getByTestId('doc-no').innerText();
+  await page.keyboard.press('Enter');
+  await page.locator('#scan:focus').waitFor();
+  return doc_no;
+}

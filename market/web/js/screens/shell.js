@@ -2,8 +2,9 @@
 // cloud, sign-out, and the screen of the current route below it.
 import {branch, get} from '../api.js';
 import {clear, h} from '../dom.js';
-import {parse_hash, ROUTES} from '../router.js';
+import {navigate, parse_hash, ROUTES} from '../router.js';
 import {can, denied_text, is_local, profile, set_profile} from '../session.js';
+import {status_strip} from '../ui/dialog.js';
 
 let unmount = null;
 let listening = false;
@@ -36,7 +37,12 @@ function top_bar(user, sign_out, current) {
             .map((route) => h('a', {
                    href: '#/' + route.path,
                    class: route === current ? 'active' : '',
-                   text: route.title
+                   text: route.title,
+                   // The menu item of the screen in view starts that screen afresh.
+                   onclick: (event) => {
+                     event.preventDefault();
+                     navigate(route.path);
+                   }
                  }))),
       branch_picker(user),
       h('span', {class: 'who'}, h('span', {text: user.name}), h('small', {text: user.role_label})),
@@ -59,7 +65,7 @@ async function show_route(refresh = true) {
   if (unmount) unmount();
   unmount = null;
   const screen = h('main', {class: 'screen'});
-  clear(root, top_bar(user, shell.sign_out, route), screen);
+  clear(root, top_bar(user, shell.sign_out, route), screen, shell.strip);
   if (!route) {
     screen.append(h('p', {class: 'muted', text: 'Bu hesapla kullanılabilecek bir ekran yok.'}));
     return;
@@ -74,9 +80,11 @@ async function show_route(refresh = true) {
   unmount = module.mount(screen, parsed.rest) || null;
 }
 
+// The status strip outlives changes of screen, so a notice given just before one stays.
 const shell = {
   root: null,
-  sign_out: null
+  sign_out: null,
+  strip: null
 };
 
 // Ends the current screen (its timers and key handlers) before the frame goes away.
@@ -88,6 +96,7 @@ export function stop_shell() {
 export function start_shell(root, sign_out) {
   shell.root = root;
   shell.sign_out = sign_out;
+  shell.strip = shell.strip || status_strip();
   if (!listening) {
     window.addEventListener('hashchange', () => show_route());
     listening = true;

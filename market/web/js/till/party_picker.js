@@ -1,23 +1,24 @@
-// Choosing the customer of a sale by name, phone, identity number or code.
+// Choosing the customer of a sale (or, given `kind` "tedarikci", a supplier) by name, phone,
+// identity number or code.
 import {get, query} from '../api.js';
 import {clear, debounce, h} from '../dom.js';
 import {fmt_tl} from '../format.js';
 import {show_dialog} from '../ui/dialog.js';
 
-export function pick_party() {
-  return show_dialog('Müşteri seç', (close) => {
+export function pick_party({title = 'Müşteri seç', search_label = 'Müşteri ara', kind = ''} = {}) {
+  return show_dialog(title, (close) => {
     const search = h('input', {
       type: 'search',
       placeholder: 'Ad, telefon, TC no veya kod',
       autofocus: true,
-      'aria-label': 'Müşteri ara'
+      'aria-label': search_label
     });
     const list = h('tbody');
     const message = h('p', {class: 'muted'});
     let found = [];
     const load = debounce(async () => {
       try {
-        found = await get('/api/m/parties' + query({q: search.value.trim(), limit: 30}));
+        found = await get('/api/m/parties' + query({q: search.value.trim(), kind, limit: 30}));
       } catch (error) {
         if (error.name !== 'ApiError') throw error;
         message.textContent = error.detail;

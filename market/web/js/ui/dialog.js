@@ -74,15 +74,19 @@ export function confirm_action(title, text, yes = 'Evet') {
               h('button', {type: 'button', class: 'primary', onclick: () => close(true)}, yes))));
 }
 
-// A short message at the bottom of the screen; `kind` is "info" or "error".
+// A short message: in the signed-in frame's status strip, which covers nothing, else
+// floating at the bottom of the screen; `kind` is "info" or "error".
 export function notice(text, kind = 'info') {
-  let area = document.getElementById('notices');
+  let area = document.querySelector('.statusbar') || document.getElementById('notices');
   if (!area) {
     area = h('div', {id: 'notices', 'aria-live': 'polite'});
     document.body.append(area);
   }
   const item =
       h('div', {class: 'notice ' + kind, role: kind === 'error' ? 'alert' : 'status'}, text);
-  area.append(item);
+  area.prepend(item);
   setTimeout(() => item.remove(), kind === 'error' ? 8000 : 4000);
 }
+
+// The status strip of the signed-in frame, where notices appear.
+export function status_strip() { return h('footer', {class: 'statusbar', 'aria-live': 'polite'}); }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "market/services/common/context.hpp"
+#include "market/services/reports/report_result.hpp"
+
+// The stock reports: stock and its value (`stok`), its critical lines (`kritik_stok`) and
+// the lots near or past their expiry date (`skt`). They read only and check no permission
+// (the catalogue does).
+namespace market::services {
+
+// Stock of the branch, or of `params.warehouse_id`, which must be a warehouse of the branch
+// or of the whole organisation: another branch's is refused as missing (core::BizError
+// "Depo bulunamadı", status 404).
+ReportResult stock_status(Ctx& ctx, const ReportParams& params);
+ReportResult critical_stock(Ctx& ctx, const ReportParams& params);
+
+// Lots in stock whose expiry date is at most `days` (own default 180) away, expired ones
+// included. A lot whose stored expiry is not a calendar date is left out.
+ReportResult expiring_lots(Ctx& ctx, const ReportParams& params);
+
+}  // namespace market::services

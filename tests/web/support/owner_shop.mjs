@@ -1,0 +1,39 @@
+// A freshly set-up shop on its own server with the owner signed in at the till, for stories
+// that run one after another in one browser; closing it checks that the page asked nothing
+// of another address and threw nothing.
+import assert from 'node:assert/strict';
+import {after, before} from 'node:test';
+
+import {TestBrowser} from './browser.mjs';
+import {session_token, set_up_shop, SHOP, sign_in_by_pin} from './flows.mjs';
+import {TestServer} from './server.mjs';
+
+export async function open_owner_shop(size = {}) {
+  const server = await TestServer.start();
+  const browser = await TestBrowser.open(server, size);
+  const page = browser.page;
+  await set_up_shop(page, server);
+  await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
+  await page.locator('#scan').waitFor();
+  return {server, browser, page, token: await session_token(page)};
+}
+
+export async function close_owner_shop({server, browser}) {
+  try {
+    assert.deepEqual(
+        browser.foreign_requests, [], 'the page asked for something outside this server');
+    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+}
+
+// Registers the suite's hooks: the shop is opened before its first test and closed after the
+// last. The object returned is filled in by then.
+export function owner_shop_for_suite(size = {}) {
+  const shop = {};
+  before(async () => Object.assign(shop, await open_owner_shop(size)));
+  after(() => close_owner_shop(shop));
+  return shop;
+}
