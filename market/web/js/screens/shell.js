@@ -8,7 +8,7 @@ import {can, denied_text, is_local, profile, set_profile} from '../session.js';
 let unmount = null;
 let listening = false;
 
-export function allowed(route) { return !route.perm || can(route.perm); }
+export function allowed(route) { return !route.perm || [route.perm].flat().some(can); }
 
 function default_route() { return ROUTES.find((route) => route.nav && allowed(route)); }
 
@@ -65,7 +65,8 @@ async function show_route(refresh = true) {
     return;
   }
   if (!allowed(route)) {
-    screen.append(h('p', {class: 'error', role: 'alert', text: denied_text(route.perm)}));
+    screen.append(
+        h('p', {class: 'error', role: 'alert', text: denied_text([route.perm].flat()[0])}));
     return;
   }
   document.title = route.title + ' · Tavilor Vododa';
