@@ -5,7 +5,7 @@ import {fmt_tl} from '../format.js';
 import {notice} from '../ui/dialog.js';
 import {field} from '../ui/form.js';
 
-import {account_options, BAD_AMOUNT, date_input, load_accounts, METHODS, money_field, once_poster, select_input, voucher_form} from './parts.js';
+import {account_options, BAD_AMOUNT, date_input, drawer_id, load_accounts, METHODS, money_field, once_poster, select_input, voucher_form} from './parts.js';
 
 const DIRECTIONS = [['gider', 'Gider'], ['gelir', 'Gelir']];
 
@@ -21,7 +21,7 @@ export async function show(root) {
           .map((c) => h('option', {value: c.id, text: c.name})));
   direction.addEventListener('change', fill_categories);
   fill_categories();
-  const account = select_input('account_id', account_options(accounts));
+  const account = select_input('account_id', account_options(accounts), drawer_id(accounts));
   const method = select_input('method', METHODS);
   const amount = money_field('Tutar (₺)', {name: 'amount'});
   const date = date_input('date');

@@ -86,6 +86,13 @@ export function account_options(accounts) {
   return accounts.map((a) => [a.id, `${a.name} (${ACCOUNT_KINDS[a.kind] || a.kind})`]);
 }
 
+// The shop's cash drawer, offered first where an account is chosen.
+export function drawer_id(accounts) {
+  const drawers = accounts.filter((a) => a.kind === 'kasa');
+  const drawer = drawers.find((a) => a.is_default) || drawers[0];
+  return drawer ? drawer.id : '';
+}
+
 export function print_button() {
   return h('button', {type: 'button', class: 'no-print', onclick: () => window.print()}, 'Yazdır');
 }

@@ -4,14 +4,14 @@ import {fmt_tl} from '../format.js';
 import {notice} from '../ui/dialog.js';
 import {field} from '../ui/form.js';
 
-import {account_options, BAD_AMOUNT, date_input, load_accounts, money_field, once_poster, select_input, voucher_form} from './parts.js';
+import {account_options, BAD_AMOUNT, date_input, drawer_id, load_accounts, money_field, once_poster, select_input, voucher_form} from './parts.js';
 
 export async function show(root) {
   const accounts = await load_accounts();
   const post_once = once_poster();
   const options = account_options(accounts);
-  const from = select_input('from_id', options);
-  const to = select_input('to_id', options, options.length > 1 ? options[1][0] : '');
+  const from = select_input('from_id', options, drawer_id(accounts));
+  const to = select_input('to_id', options, (options.find(([id]) => id !== from.value) || [''])[0]);
   const amount = money_field('Tutar (₺)', {name: 'amount'});
   const fee = money_field('Masraf (₺)', {name: 'fee', positive: false, hint: 'Bankanın kestiği'});
   const date = date_input('date');
