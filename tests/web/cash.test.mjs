@@ -5,10 +5,8 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
 
-import {TestBrowser, with_browser} from './support/browser.mjs';
-import {see_alert, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
-import {api_as, balance_of, credit_sale, pick_party, printed_text, screenshot_shows} from './support/money_flows.mjs';
-import {TestServer} from './support/server.mjs';
+import {see_alert} from './support/flows.mjs';
+import {as_cashier, balance_of, close_shop, credit_sale, open_shop, pick_party, printed_text, screenshot_shows} from './support/money_flows.mjs';
 
 const CUSTOMER = 'Hasan Toprak';
 
@@ -17,29 +15,17 @@ function account_row(page, name) {
 }
 
 describe('the cash desk', () => {
-  let server;
-  let browser;
+  let shop;
   let page;
   let call;
   let party;
   before(async () => {
-    server = await TestServer.start();
-    browser = await TestBrowser.open(server);
-    page = browser.page;
-    await set_up_shop(page, server);
-    await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-    await page.getByRole('link', {name: 'Kasa'}).waitFor();
-    call = await api_as(page, server);
+    shop = await open_shop();
+    ({page, call} = shop);
     party = await call('POST', '/api/m/parties', {name: CUSTOMER, kind: 'musteri'});
     await credit_sale(call, party.id, 100000, 2, '2030-01-15');
   });
-  after(async () => {
-    assert.deepEqual(
-        browser.foreign_requests, [], 'the page asked for something outside this server');
-    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
-    await browser.close();
-    await server.stop();
-  });
+  after(() => close_shop(shop));
 
   it('collects part of a credit sale against the instalment chosen first', async () => {
     await page.getByRole('link', {name: 'Kasa'}).click();
@@ -47,7 +33,7 @@ describe('the cash desk', () => {
     await pick_party(page, CUSTOMER);
     await page.getByLabel(/^2\. taksit/).check();
     await page.getByLabel('Tutar (₺)').fill('300,50');
-    await screenshot_shows(browser, 'tahsilat');
+    await screenshot_shows(shop.browser, 'tahsilat');
     await page.getByRole('button', {name: 'Kaydet'}).click();
     await page.getByText('Tahsilat kaydedildi. Yeni bakiye: 699,50 ₺').waitFor();
 
@@ -78,7 +64,7 @@ describe('the cash desk', () => {
        await pick_party(page, CUSTOMER);
        const document = page.getByRole('region', {name: 'Cari hesap ekstresi'});
        await document.getByTestId('closing-balance').filter({hasText: '694,50 ₺'}).waitFor();
-       await screenshot_shows(browser, 'ekstre');
+       await screenshot_shows(shop.browser, 'ekstre');
        const text = await printed_text(page, 'ekstre');
        for (const figure of ['1.000,00 ₺', '300,50 ₺', '699,50 ₺', '5,00 ₺', '694,50 ₺'])
          assert.ok(text.includes(figure), `${figure} missing from the printed statement:\n${text}`);
@@ -118,7 +104,7 @@ describe('the cash desk', () => {
     const rows = page.getByRole('row').filter({hasText: CUSTOMER});
     await rows.nth(1).filter({hasText: '199,50 ₺'}).waitFor();
     assert.equal(await rows.count(), 2);
-    await screenshot_shows(browser, 'taksitler');
+    await screenshot_shows(shop.browser, 'taksitler');
   });
 
   it('books an expense and a transfer with a fee, seen in the account balances', async () => {
@@ -139,7 +125,7 @@ describe('the cash desk', () => {
     await page.getByLabel('Hedef hesap').selectOption({label: 'Banka hesabı (Banka)'});
     await page.getByLabel('Tutar (₺)').fill('100');
     await page.getByLabel('Masraf (₺)').fill('1,50');
-    await screenshot_shows(browser, 'virman');
+    await screenshot_shows(shop.browser, 'virman');
     await page.getByRole('button', {name: 'Kaydet'}).click();
     await page.getByText('Virman kaydedildi: 100,00 ₺').waitFor();
 
@@ -150,7 +136,7 @@ describe('the cash desk', () => {
     await account_row(page, 'Banka hesabı').click();
     await page.getByRole('row').filter({hasText: 'Virman'}).filter({hasText: '98,50 ₺'}).waitFor();
     await page.getByRole('row').filter({hasText: 'Tahsilat'}).first().waitFor({state: 'detached'});
-    await screenshot_shows(browser, 'hesaplar');
+    await screenshot_shows(shop.browser, 'hesaplar');
   });
 
   it('closes the day with the counted cash and prints the difference', async () => {
@@ -168,7 +154,7 @@ describe('the cash desk', () => {
         .filter({hasText: 'Fark'})
         .filter({hasText: '-5,00 ₺'})
         .waitFor();
-    await screenshot_shows(browser, 'gun-sonu');
+    await screenshot_shows(shop.browser, 'gun-sonu');
 
     const closings = await call('GET', '/api/m/day_closings').catch(() => null);
     if (closings) assert.equal(closings.at(-1).diff, -500);
@@ -182,24 +168,12 @@ describe('the cash desk', () => {
 
 describe('a cashier at the cash desk', () => {
   it('collects but is not offered the day closing', async () => {
-    const server = await TestServer.start();
-    try {
-      await with_browser(server, async (page) => {
-        await set_up_shop(page, server);
-        await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-        await page.getByRole('link', {name: 'Kasa'}).waitFor();
-        const call = await api_as(page, server);
-        await call('POST', '/api/users', {name: 'Can Kasiyer', role: 'cashier', pin: '1111'});
-        await page.getByRole('button', {name: 'Çıkış'}).click();
-        await sign_in_by_pin(page, 'Can Kasiyer', '1111');
-        await page.getByRole('link', {name: 'Kasa'}).click();
-        await page.getByRole('button', {name: 'Tahsilat / ödeme'}).waitFor();
-        await page.getByRole('button', {name: 'Gün sonu'}).click();
-        await page.getByRole('region', {name: 'Gün sonu raporu'}).waitFor();
-        assert.equal(await page.getByRole('button', {name: 'Günü kapat'}).count(), 0);
-      });
-    } finally {
-      await server.stop();
-    }
+    await as_cashier(async () => {}, async (page) => {
+      await page.getByRole('link', {name: 'Kasa'}).click();
+      await page.getByRole('button', {name: 'Tahsilat / ödeme'}).waitFor();
+      await page.getByRole('button', {name: 'Gün sonu'}).click();
+      await page.getByRole('region', {name: 'Gün sonu raporu'}).waitFor();
+      assert.equal(await page.getByRole('button', {name: 'Günü kapat'}).count(), 0);
+    });
   });
 });

@@ -5,10 +5,8 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
 
-import {TestBrowser, with_browser} from './support/browser.mjs';
-import {see_alert, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
-import {api_as, balance_of, pick_party, screenshot_shows} from './support/money_flows.mjs';
-import {TestServer} from './support/server.mjs';
+import {see_alert} from './support/flows.mjs';
+import {as_cashier, balance_of, close_shop, open_shop, pick_party, screenshot_shows} from './support/money_flows.mjs';
 
 const CUSTOMER = 'Zeynep Bağcı';
 const SUPPLIER = 'Ege Tarım Ltd';
@@ -29,33 +27,21 @@ async function record_item(page, {party, amount, due, serial, direction = 'alina
 }
 
 describe('the cheque portfolio', () => {
-  let server;
-  let browser;
+  let shop;
   let page;
   let call;
   let customer;
   let supplier;
   before(async () => {
-    server = await TestServer.start();
-    browser = await TestBrowser.open(server);
-    page = browser.page;
-    await set_up_shop(page, server);
-    await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-    await page.getByRole('link', {name: 'Çek / senet'}).waitFor();
-    call = await api_as(page, server);
+    shop = await open_shop();
+    ({page, call} = shop);
     customer = await call(
         'POST', '/api/m/parties', {name: CUSTOMER, kind: 'musteri', opening_balance: 800000});
     supplier = await call(
         'POST', '/api/m/parties', {name: SUPPLIER, kind: 'tedarikci', opening_balance: -500000});
     await page.getByRole('link', {name: 'Çek / senet'}).click();
   });
-  after(async () => {
-    assert.deepEqual(
-        browser.foreign_requests, [], 'the page asked for something outside this server');
-    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
-    await browser.close();
-    await server.stop();
-  });
+  after(() => close_shop(shop));
 
   it('receives a cheque, endorses it and sees it bounce, with the balances at each step',
      async () => {
@@ -73,7 +59,7 @@ describe('the cheque portfolio', () => {
        await row.filter({hasText: 'Ciro edildi → ' + SUPPLIER}).waitFor();
        assert.deepEqual(await action_labels(row), ['Karşılıksız']);
        assert.equal(await balance_of(call, supplier.id), 0);
-       await screenshot_shows(browser, 'cek-ciro');
+       await screenshot_shows(shop.browser, 'cek-ciro');
 
        await row.getByRole('button', {name: 'Karşılıksız'}).click();
        await page.getByRole('dialog').getByRole('button', {name: 'Evet'}).click();
@@ -110,7 +96,7 @@ describe('the cheque portfolio', () => {
     await page.getByLabel('Durum').selectOption('karsiliksiz');
     await item_row(page, 'S-77').waitFor({state: 'detached'});
     await item_row(page, 'A-1001').waitFor();
-    await screenshot_shows(browser, 'cek-senet');
+    await screenshot_shows(shop.browser, 'cek-senet');
     await page.getByLabel('Durum').selectOption('');
   });
 
@@ -129,27 +115,17 @@ describe('the cheque portfolio', () => {
 
 describe('the portfolio without the permission', () => {
   it('lists the items but offers no events and no new item', async () => {
-    const server = await TestServer.start();
-    try {
-      await with_browser(server, async (page) => {
-        await set_up_shop(page, server);
-        await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-        await page.getByRole('link', {name: 'Çek / senet'}).waitFor();
-        const call = await api_as(page, server);
-        const party = await call('POST', '/api/m/parties', {name: CUSTOMER, kind: 'musteri'});
-        await call(
-            'POST', '/api/checks',
-            {party_id: party.id, amount: 50000, due_date: '2030-06-01', serial_no: 'C-9'});
-        await call('POST', '/api/users', {name: 'Can Kasiyer', role: 'cashier', pin: '1111'});
-        await page.getByRole('button', {name: 'Çıkış'}).click();
-        await sign_in_by_pin(page, 'Can Kasiyer', '1111');
-        await page.getByRole('link', {name: 'Çek / senet'}).click();
-        await item_row(page, 'C-9').filter({hasText: 'Portföyde'}).waitFor();
-        assert.equal(await item_row(page, 'C-9').getByRole('button').count(), 0);
-        assert.equal(await page.getByRole('button', {name: 'Yeni çek / senet'}).count(), 0);
-      });
-    } finally {
-      await server.stop();
-    }
+    const prepare = async (call) => {
+      const party = await call('POST', '/api/m/parties', {name: CUSTOMER, kind: 'musteri'});
+      await call(
+          'POST', '/api/checks',
+          {party_id: party.id, amount: 50000, due_date: '2030-06-01', serial_no: 'C-9'});
+    };
+    await as_cashier(prepare, async (page) => {
+      await page.getByRole('link', {name: 'Çek / senet'}).click();
+      await item_row(page, 'C-9').filter({hasText: 'Portföyde'}).waitFor();
+      assert.equal(await item_row(page, 'C-9').getByRole('button').count(), 0);
+      assert.equal(await page.getByRole('button', {name: 'Yeni çek / senet'}).count(), 0);
+    });
   });
 });

@@ -6,8 +6,9 @@ import {readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {inflateSync} from 'node:zlib';
 
-import {ARTEFACTS} from './browser.mjs';
-import {session_token} from './flows.mjs';
+import {ARTEFACTS, TestBrowser, with_browser} from './browser.mjs';
+import {session_token, set_up_shop, SHOP, sign_in_by_pin} from './flows.mjs';
+import {TestServer} from './server.mjs';
 
 // A caller of the API as the person signed in on `page`; refusals fail the test.
 export async function api_as(page, server) {
@@ -74,4 +75,49 @@ export async function screenshot_shows(browser, name) {
   const values = new Set();
   for (let i = 0; i < pixels.length && values.size < 64; i += 97) values.add(pixels[i]);
   assert.ok(values.size >= 16, `screenshot ${name} looks blank`);
+}
+
+async function owner_signed_in(page, server) {
+  await set_up_shop(page, server);
+  await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
+  await page.getByRole('button', {name: 'Çıkış'}).waitFor();
+  return api_as(page, server);
+}
+
+// A new shop on a server of its own with its owner signed in: {server, browser, page, call}.
+export async function open_shop() {
+  const server = await TestServer.start();
+  const browser = await TestBrowser.open(server);
+  const call = await owner_signed_in(browser.page, server);
+  return {server, browser, page: browser.page, call};
+}
+
+// Checks that the page asked nothing of another address and threw nothing, then ends it all.
+export async function close_shop({server, browser}) {
+  try {
+    assert.deepEqual(
+        browser.foreign_requests, [], 'the page asked for something outside this server');
+    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+}
+
+// A new shop where the owner runs `prepare(call)` and then a cashier signs in for `body(page)`.
+export async function as_cashier(prepare, body) {
+  const server = await TestServer.start();
+  try {
+    await with_browser(server, async (page) => {
+      const call = await owner_signed_in(page, server);
+      await call('POST', '/api/users', {name: 'Can Kasiyer', role: 'cashier', pin: '1111'});
+      await prepare(call);
+      await page.getByRole('button', {name: 'Çıkış'}).click();
+      await sign_in_by_pin(page, 'Can Kasiyer', '1111');
+      await page.getByRole('button', {name: 'Çıkış'}).waitFor();
+      await body(page);
+    });
+  } finally {
+    await server.stop();
+  }
 }

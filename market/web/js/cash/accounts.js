@@ -5,9 +5,9 @@ import {clear, h} from '../dom.js';
 import {fmt_date} from '../format.js';
 import {error_line, field} from '../ui/form.js';
 
-import {ACCOUNT_KINDS, account_options, data_table, date_input, load_accounts, money_cell, select_input} from './parts.js';
+import {ACCOUNT_KINDS, account_options, answer_or_refusal, data_table, date_input, load_accounts, money_cell, select_input} from './parts.js';
 
-export const MOVE_KINDS = {
+const MOVE_KINDS = {
   satis: 'Satış',
   alis: 'Alış',
   iade: 'İade',
@@ -42,17 +42,13 @@ export async function show(root) {
   const message = error_line();
   const moves = h('div', {});
   const refresh = async () => {
-    message.textContent = '';
-    let rows;
-    try {
-      rows = await get(
-          '/api/cash/moves' +
-          query({account_id: account.value, date_from: from.value, date_to: to.value, limit: 500}));
-    } catch (error) {
-      if (error.name !== 'ApiError') throw error;
-      message.textContent = error.detail;
-      return;
-    }
+    const rows = await answer_or_refusal(message, () => get('/api/cash/moves' + query({
+                                                              account_id: account.value,
+                                                              date_from: from.value,
+                                                              date_to: to.value,
+                                                              limit: 500
+                                                            })));
+    if (!rows) return;
     clear(
         moves,
         data_table(

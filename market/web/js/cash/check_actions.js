@@ -39,7 +39,7 @@ const confirmed = (text) => async () =>
     ((await confirm_action('Çek / senet', text)) ? {} : undefined);
 
 // `ask(accounts)` resolves with the extra fields of the request, or undefined to give up.
-export const ACTIONS = [
+const ACTIONS = [
   {
     action: 'tahsil',
     label: 'Tahsil',

@@ -10,7 +10,7 @@ import {error_line, field} from '../ui/form.js';
 
 import {allowed_actions, STATUS_LABELS} from './check_actions.js';
 import {check_form} from './check_form.js';
-import {data_table, load_accounts, once_poster, select_input} from './parts.js';
+import {answer_or_refusal, data_table, load_accounts, once_poster, select_input} from './parts.js';
 
 const KIND_LABELS = {
   cek: 'Çek',
@@ -39,15 +39,12 @@ async function portfolio(root) {
   const run = async (item, action) => {
     const extra = await action.ask(accounts);
     if (!extra) return;
-    message.textContent = '';
-    try {
-      await once_poster()(
-          `/api/checks/${encodeURIComponent(item.id)}/action`, {action: action.action, ...extra});
-    } catch (error) {
-      if (error.name !== 'ApiError') throw error;
-      message.textContent = error.detail;
-      return;
-    }
+    const done = await answer_or_refusal(
+        message,
+        () => once_poster()(
+            `/api/checks/${encodeURIComponent(item.id)}/action`,
+            {action: action.action, ...extra}));
+    if (!done) return;
     notice(`${KIND_LABELS[item.kind] || 'Senet'} ${item.serial_no}: ${action.label} işlendi.`);
     await refresh();
   };
@@ -67,14 +64,9 @@ async function portfolio(root) {
   ];
   if (managing) columns.push({label: 'İşlem', value: (c) => action_buttons(c, run)});
   refresh = async () => {
-    let rows;
-    try {
-      rows = await get('/api/checks' + query({status: status.value}));
-    } catch (error) {
-      if (error.name !== 'ApiError') throw error;
-      message.textContent = error.detail;
-      return;
-    }
+    const rows =
+        await answer_or_refusal(message, () => get('/api/checks' + query({status: status.value})));
+    if (!rows) return;
     clear(list, data_table(columns, rows, {empty: 'Portföyde kayıt yok.'}));
   };
   status.addEventListener('change', refresh);

@@ -7,7 +7,7 @@ import {notice} from '../ui/dialog.js';
 import {error_line, field} from '../ui/form.js';
 
 import {amount_rows, printed_document} from './document.js';
-import {ACCOUNT_KINDS, BAD_AMOUNT, data_table, date_input, money_cell, money_field, once_poster, print_button, today, voucher_form} from './parts.js';
+import {ACCOUNT_KINDS, answer_or_refusal, BAD_AMOUNT, data_table, date_input, money_cell, money_field, once_poster, print_button, today, voucher_form} from './parts.js';
 
 const METHOD_LABELS = {
   nakit: 'Nakit',
@@ -85,15 +85,9 @@ export async function show(root) {
   const message = error_line();
   const body = h('div', {class: 'stack'});
   const refresh = async () => {
-    message.textContent = '';
-    let summary;
-    try {
-      summary = await get('/api/cash/day' + query({date: day.value}));
-    } catch (error) {
-      if (error.name !== 'ApiError') throw error;
-      message.textContent = error.detail;
-      return;
-    }
+    const summary =
+        await answer_or_refusal(message, () => get('/api/cash/day' + query({date: day.value})));
+    if (!summary) return;
     const place = h('div', {}, summary_document(summary, null));
     const shown = (closing) => {
       const stored =

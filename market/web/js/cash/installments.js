@@ -4,7 +4,7 @@ import {clear, h} from '../dom.js';
 import {fmt_date, fmt_tl} from '../format.js';
 import {error_line} from '../ui/form.js';
 
-import {data_table, today} from './parts.js';
+import {answer_or_refusal, data_table, today} from './parts.js';
 
 function remaining(i) { return i.amount - (i.paid || 0); }
 
@@ -14,15 +14,9 @@ export async function show(root) {
   const list = h('div', {});
   const day = today();
   const refresh = async () => {
-    message.textContent = '';
-    let rows;
-    try {
-      rows = await get('/api/installments' + query({open_only: open_only.checked}));
-    } catch (error) {
-      if (error.name !== 'ApiError') throw error;
-      message.textContent = error.detail;
-      return;
-    }
+    const rows = await answer_or_refusal(
+        message, () => get('/api/installments' + query({open_only: open_only.checked})));
+    if (!rows) return;
     clear(
         list,
         data_table(

@@ -146,3 +146,15 @@ export function tabbed_screen(root, {title, route, views, key, rest = []}) {
       .then((module) => body.isConnected && module.show(body, rest))
       .catch((error) => show_load_failure(body, error));
 }
+
+// The answer of `request()`, or null after showing the server's refusal in `message`.
+export async function answer_or_refusal(message, request) {
+  message.textContent = '';
+  try {
+    return await request();
+  } catch (error) {
+    if (error.name !== 'ApiError') throw error;
+    message.textContent = error.detail;
+    return null;
+  }
+}

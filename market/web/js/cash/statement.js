@@ -9,7 +9,7 @@ import {confirm_action, notice} from '../ui/dialog.js';
 import {error_line, field, run_guarded} from '../ui/form.js';
 
 import {printed_document} from './document.js';
-import {data_table, date_input, money_cell, print_button} from './parts.js';
+import {answer_or_refusal, data_table, date_input, money_cell, print_button} from './parts.js';
 
 function period_text(from, to) {
   if (!from && !to) return 'Tüm hareketler';
@@ -93,17 +93,12 @@ export async function show(root) {
   const body = h('div', {class: 'stack'});
   const refresh = async () => {
     if (!party) return;
-    message.textContent = '';
-    let statement;
-    try {
-      statement = await get(
-          `/api/parties/${encodeURIComponent(party.id)}/statement` +
-          query({date_from: from.value, date_to: to.value}));
-    } catch (error) {
-      if (error.name !== 'ApiError') throw error;
-      message.textContent = error.detail;
-      return;
-    }
+    const statement = await answer_or_refusal(
+        message,
+        () =>
+            get(`/api/parties/${encodeURIComponent(party.id)}/statement` +
+                query({date_from: from.value, date_to: to.value})));
+    if (!statement) return;
     clear(
         body, statement_document(statement, from.value, to.value), interest_box(party.id, refresh));
   };
