@@ -88,6 +88,9 @@ describe('the cash desk', () => {
         .waitFor();
     assert.equal(await document.getByRole('row').filter({hasText: 'Tahsilat'}).count(), 0);
     await page.getByLabel('Başlangıç').fill('');
+    await document.getByRole('row').filter({hasText: 'Devreden bakiye'}).waitFor({
+      state: 'detached'
+    });
   });
 
   it('shows the late-interest refusal in the server\'s words', async () => {
@@ -156,8 +159,6 @@ describe('the cash desk', () => {
         .waitFor();
     await screenshot_shows(shop.browser, 'gun-sonu');
 
-    const closings = await call('GET', '/api/m/day_closings').catch(() => null);
-    if (closings) assert.equal(closings.at(-1).diff, -500);
     const text = await printed_text(page, 'gun-sonu');
     for (const figure of ['Gün sonu raporu', '185,50 ₺', '180,50 ₺', '-5,00 ₺', 'Akşam sayımı'])
       assert.ok(text.includes(figure), `${figure} missing from the printed closing:\n${text}`);

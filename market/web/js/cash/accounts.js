@@ -5,7 +5,9 @@ import {clear, h} from '../dom.js';
 import {fmt_date} from '../format.js';
 import {error_line, field} from '../ui/form.js';
 
-import {ACCOUNT_KINDS, account_options, answer_or_refusal, data_table, date_input, load_accounts, money_cell, select_input} from './parts.js';
+import {ACCOUNT_KINDS, account_options, date_input, load_accounts, select_input} from './fields.js';
+import {data_table, money_cell} from './layout.js';
+import {answer_or_refusal} from './sending.js';
 
 const MOVE_KINDS = {
   satis: 'Satış',

@@ -5,7 +5,7 @@ import {pick_party} from '../till/party_picker.js';
 import {confirm_action, show_dialog} from '../ui/dialog.js';
 import {field} from '../ui/form.js';
 
-import {account_options, select_input} from './parts.js';
+import {account_options, select_input} from './fields.js';
 
 export const STATUS_LABELS = {
   portfoy: 'Portföyde',

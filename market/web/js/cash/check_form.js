@@ -3,7 +3,8 @@ import {h} from '../dom.js';
 import {pick_party} from '../till/party_picker.js';
 import {field} from '../ui/form.js';
 
-import {BAD_AMOUNT, date_input, money_field, once_poster, select_input, voucher_form} from './parts.js';
+import {BAD_AMOUNT, date_input, money_field, select_input} from './fields.js';
+import {once_poster, voucher_form} from './sending.js';
 
 // The form, in the screen rather than a dialog since the party is chosen in one; `saved(item)`
 // runs after the server has recorded it.

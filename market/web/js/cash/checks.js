@@ -10,7 +10,9 @@ import {error_line, field} from '../ui/form.js';
 
 import {allowed_actions, STATUS_LABELS} from './check_actions.js';
 import {check_form} from './check_form.js';
-import {answer_or_refusal, data_table, load_accounts, once_poster, select_input} from './parts.js';
+import {load_accounts, select_input} from './fields.js';
+import {data_table} from './layout.js';
+import {answer_or_refusal, once_poster} from './sending.js';
 
 const KIND_LABELS = {
   cek: 'Çek',

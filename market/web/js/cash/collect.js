@@ -7,7 +7,8 @@ import {pick_party} from '../till/party_picker.js';
 import {notice} from '../ui/dialog.js';
 import {field} from '../ui/form.js';
 
-import {account_options, BAD_AMOUNT, date_input, load_accounts, METHODS, money_field, once_poster, select_input, voucher_form} from './parts.js';
+import {account_options, BAD_AMOUNT, date_input, load_accounts, METHODS, money_field, select_input} from './fields.js';
+import {once_poster, voucher_form} from './sending.js';
 
 const DIRECTIONS = [['tahsilat', 'Tahsilat (cariden alınan)'], ['odeme', 'Ödeme (cariye verilen)']];
 

@@ -7,7 +7,9 @@ import {notice} from '../ui/dialog.js';
 import {error_line, field} from '../ui/form.js';
 
 import {amount_rows, printed_document} from './document.js';
-import {ACCOUNT_KINDS, answer_or_refusal, BAD_AMOUNT, data_table, date_input, money_cell, money_field, once_poster, print_button, today, voucher_form} from './parts.js';
+import {ACCOUNT_KINDS, BAD_AMOUNT, date_input, money_field} from './fields.js';
+import {data_table, money_cell, print_button, today} from './layout.js';
+import {answer_or_refusal, once_poster, voucher_form} from './sending.js';
 
 const METHOD_LABELS = {
   nakit: 'Nakit',

@@ -3,7 +3,7 @@
 import {h} from '../dom.js';
 import {profile} from '../session.js';
 
-import {money_cell} from './parts.js';
+import {money_cell} from './layout.js';
 
 export function printed_document(title, subtitle, ...content) {
   return h(

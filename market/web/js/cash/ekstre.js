@@ -1,5 +1,5 @@
 // Party accounts: the printable statement with late interest, and the instalments.
-import {tabbed_screen} from './parts.js';
+import {tabbed_screen} from './layout.js';
 
 const VIEWS = [
   {key: 'ekstre', label: 'Ekstre', load: () => import('./statement.js')},

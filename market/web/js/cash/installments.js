@@ -4,7 +4,8 @@ import {clear, h} from '../dom.js';
 import {fmt_date, fmt_tl} from '../format.js';
 import {error_line} from '../ui/form.js';
 
-import {answer_or_refusal, data_table, today} from './parts.js';
+import {data_table, today} from './layout.js';
+import {answer_or_refusal} from './sending.js';
 
 function remaining(i) { return i.amount - (i.paid || 0); }
 

@@ -2,7 +2,7 @@
 // expense vouchers, transfers and the day closing, each offered by permission.
 import {can} from '../session.js';
 
-import {tabbed_screen} from './parts.js';
+import {tabbed_screen} from './layout.js';
 
 const VIEWS = [
   {key: 'hesaplar', label: 'Hesaplar', load: () => import('./accounts.js')},

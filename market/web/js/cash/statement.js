@@ -9,7 +9,9 @@ import {confirm_action, notice} from '../ui/dialog.js';
 import {error_line, field, run_guarded} from '../ui/form.js';
 
 import {printed_document} from './document.js';
-import {answer_or_refusal, data_table, date_input, money_cell, print_button} from './parts.js';
+import {date_input} from './fields.js';
+import {data_table, money_cell, print_button} from './layout.js';
+import {answer_or_refusal} from './sending.js';
 
 function period_text(from, to) {
   if (!from && !to) return 'Tüm hareketler';

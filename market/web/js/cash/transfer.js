@@ -4,7 +4,8 @@ import {fmt_tl} from '../format.js';
 import {notice} from '../ui/dialog.js';
 import {field} from '../ui/form.js';
 
-import {account_options, BAD_AMOUNT, date_input, drawer_id, load_accounts, money_field, once_poster, select_input, voucher_form} from './parts.js';
+import {account_options, BAD_AMOUNT, date_input, drawer_id, load_accounts, money_field, select_input} from './fields.js';
+import {once_poster, voucher_form} from './sending.js';
 
 export async function show(root) {
   const accounts = await load_accounts();
