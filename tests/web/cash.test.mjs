@@ -10,6 +10,12 @@ import {as_cashier, balance_of, close_shop, credit_sale, open_shop, pick_party, 
 
 const CUSTOMER = 'Hasan Toprak';
 
+// The shop's day `offset` days from today, "2026-03-05".
+function shop_day(offset = 0) {
+  const today = new Intl.DateTimeFormat('en-CA', {timeZone: 'Europe/Istanbul'}).format(new Date());
+  return new Date(Date.parse(today) + offset * 86400000).toISOString().slice(0, 10);
+}
+
 function account_row(page, name) {
   return page.getByRole('table', {name: 'Hesaplar'}).getByRole('row').filter({hasText: name});
 }
@@ -78,9 +84,7 @@ describe('the cash desk', () => {
      });
 
   it('carries the balance before the period into the statement', async () => {
-    const day = new Intl.DateTimeFormat('en-CA', {timeZone: 'Europe/Istanbul'}).format(new Date());
-    const tomorrow = new Date(Date.parse(day) + 86400000).toISOString().slice(0, 10);
-    await page.getByLabel('Başlangıç').fill(tomorrow);
+    await page.getByLabel('Başlangıç').fill(shop_day(1));
     const document = page.getByRole('region', {name: 'Cari hesap ekstresi'});
     await document.getByRole('row')
         .filter({hasText: 'Devreden bakiye'})
@@ -98,6 +102,25 @@ describe('the cash desk', () => {
     await page.getByRole('button', {name: 'Vade farkını hesapla'}).click();
     await see_alert(page, 'Vade farkı oranı geçersiz');
     await page.getByLabel('Aylık oran (%)').fill('2,5');
+    await page.getByRole('button', {name: 'Vade farkını hesapla'}).click();
+    await page.getByTestId('interest').filter({hasText: 'Vade farkı: 0,00 ₺'}).waitFor();
+  });
+
+  it('previews the late interest of an overdue sale and posts it onto the statement', async () => {
+    const late = await call('POST', '/api/m/parties', {name: 'Ali Gecikmiş', kind: 'musteri'});
+    await credit_sale(call, late.id, 100000, 1, shop_day(-60));
+    await pick_party(page, 'Ali Gecikmiş');
+    await page.getByLabel('Aylık oran (%)').fill('3');
+    await page.getByRole('button', {name: 'Vade farkını hesapla'}).click();
+    // 1.000,00 ₺ overdue for 60 days at 3 % a month.
+    await page.getByTestId('interest').filter({hasText: 'Vade farkı: 60,00 ₺'}).waitFor();
+    await page.getByRole('button', {name: 'Vade farkını işle'}).click();
+    await page.getByRole('dialog').getByRole('button', {name: 'İşle'}).click();
+    await page.getByText('Vade farkı işlendi: 60,00 ₺').waitFor();
+    const document = page.getByRole('region', {name: 'Cari hesap ekstresi'});
+    await document.getByTestId('closing-balance').filter({hasText: '1.060,00 ₺'}).waitFor();
+    await document.getByRole('row').filter({hasText: 'Vade farkı (aylık %3)'}).waitFor();
+    assert.equal(await balance_of(call, late.id), 106000);
     await page.getByRole('button', {name: 'Vade farkını hesapla'}).click();
     await page.getByTestId('interest').filter({hasText: 'Vade farkı: 0,00 ₺'}).waitFor();
   });
@@ -120,6 +143,7 @@ describe('the cash desk', () => {
             .locator('option', {hasText: 'Merkez kasa'})
             .getAttribute('value'));
     await page.getByLabel('Tutar (₺)').fill('20');
+    await screenshot_shows(shop.browser, 'gelir-gider');
     await page.getByRole('button', {name: 'Kaydet'}).click();
     await page.getByText('Gider kaydedildi: 20,00 ₺').waitFor();
 
