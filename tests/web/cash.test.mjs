@@ -164,6 +164,11 @@ describe('the cash desk', () => {
     await page.getByRole('row').filter({hasText: 'Virman'}).filter({hasText: '98,50 ₺'}).waitFor();
     await page.getByRole('row').filter({hasText: 'Tahsilat'}).first().waitFor({state: 'detached'});
     await screenshot_shows(shop.browser, 'hesaplar');
+    // Movements up to yesterday: none yet.
+    await page.getByLabel('Bitiş').fill(shop_day(-1));
+    await page.getByText('Bu süzgeçle hareket yok.').waitFor();
+    await page.getByLabel('Bitiş').fill(shop_day());
+    await page.getByRole('row').filter({hasText: 'Virman'}).waitFor();
   });
 
   it('closes the day with the counted cash and prints the difference', async () => {
