@@ -13,7 +13,7 @@
 #include "market/services/money/cash/cash_access.hpp"
 #include "market/services/money/cash/day_summary.hpp"
 #include "market/services/reports/catalogue.hpp"
-#include "market/services/reports/report_dates.hpp"
+#include "market/services/reports/common/report_dates.hpp"
 
 namespace market::services {
 namespace {

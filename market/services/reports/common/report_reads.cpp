@@ -1,4 +1,4 @@
-#include "market/services/reports/report_reads.hpp"
+#include "market/services/reports/common/report_reads.hpp"
 
 #include "market/db/sql.hpp"
 

@@ -1,10 +1,10 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/sql.hpp"
+#include "market/services/reports/common/report_dates.hpp"
+#include "market/services/reports/common/report_reads.hpp"
+#include "market/services/reports/common/report_rows.hpp"
 #include "market/services/reports/ledger_reports.hpp"
-#include "market/services/reports/report_dates.hpp"
-#include "market/services/reports/report_reads.hpp"
-#include "market/services/reports/report_rows.hpp"
 
 namespace market::services {
 

@@ -1,4 +1,4 @@
-#include "market/services/reports/movers.hpp"
+#include "market/services/reports/stock/movers.hpp"
 
 #include <algorithm>
 #include <set>
@@ -7,12 +7,12 @@
 #include "market/db/models/master.hpp"
 #include "market/db/sql.hpp"
 #include "market/services/common/movement_sums.hpp"
-#include "market/services/reports/report_costs.hpp"
-#include "market/services/reports/report_dates.hpp"
-#include "market/services/reports/report_numbers.hpp"
-#include "market/services/reports/report_reads.hpp"
-#include "market/services/reports/report_rows.hpp"
-#include "market/services/reports/sold_quantities.hpp"
+#include "market/services/reports/common/report_costs.hpp"
+#include "market/services/reports/common/report_dates.hpp"
+#include "market/services/reports/common/report_numbers.hpp"
+#include "market/services/reports/common/report_reads.hpp"
+#include "market/services/reports/common/report_rows.hpp"
+#include "market/services/reports/stock/sold_quantities.hpp"
 #include "market/services/returns/line_shares.hpp"
 
 namespace market::services {

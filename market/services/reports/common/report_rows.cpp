@@ -1,4 +1,4 @@
-#include "market/services/reports/report_rows.hpp"
+#include "market/services/reports/common/report_rows.hpp"
 
 namespace market::services {
 

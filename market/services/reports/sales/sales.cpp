@@ -1,15 +1,15 @@
-#include "market/services/reports/sales.hpp"
+#include "market/services/reports/sales/sales.hpp"
 
 #include <algorithm>
 #include <map>
 
 #include "market/core/time/local_time.hpp"
 #include "market/services/common/movement_sums.hpp"
-#include "market/services/reports/document_reads.hpp"
-#include "market/services/reports/product_sales.hpp"
-#include "market/services/reports/report_costs.hpp"
-#include "market/services/reports/report_numbers.hpp"
-#include "market/services/reports/report_rows.hpp"
+#include "market/services/reports/common/report_costs.hpp"
+#include "market/services/reports/common/report_numbers.hpp"
+#include "market/services/reports/common/report_rows.hpp"
+#include "market/services/reports/sales/document_reads.hpp"
+#include "market/services/reports/sales/product_sales.hpp"
 
 namespace market::services {
 namespace {

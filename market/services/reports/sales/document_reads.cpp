@@ -1,8 +1,8 @@
-#include "market/services/reports/document_reads.hpp"
+#include "market/services/reports/sales/document_reads.hpp"
 
 #include "market/db/models/transactions.hpp"
 #include "market/db/sql.hpp"
-#include "market/services/reports/report_reads.hpp"
+#include "market/services/reports/common/report_reads.hpp"
 #include "market/services/returns/line_shares.hpp"
 
 namespace market::services {

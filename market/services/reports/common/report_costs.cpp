@@ -1,4 +1,4 @@
-#include "market/services/reports/report_costs.hpp"
+#include "market/services/reports/common/report_costs.hpp"
 
 #include "market/services/master/costs.hpp"
 

@@ -1,4 +1,4 @@
-#include "market/services/reports/stock.hpp"
+#include "market/services/reports/stock/stock.hpp"
 
 #include <algorithm>
 #include <set>
@@ -8,11 +8,11 @@
 #include "market/db/sql.hpp"
 #include "market/db/stock_lot_sums.hpp"
 #include "market/services/common/movement_sums.hpp"
-#include "market/services/reports/report_costs.hpp"
-#include "market/services/reports/report_dates.hpp"
-#include "market/services/reports/report_numbers.hpp"
-#include "market/services/reports/report_reads.hpp"
-#include "market/services/reports/report_rows.hpp"
+#include "market/services/reports/common/report_costs.hpp"
+#include "market/services/reports/common/report_dates.hpp"
+#include "market/services/reports/common/report_numbers.hpp"
+#include "market/services/reports/common/report_reads.hpp"
+#include "market/services/reports/common/report_rows.hpp"
 #include "market/services/stock/branch_warehouse.hpp"
 
 namespace market::services {

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "market/services/reports/document_reads.hpp"
+#include "market/services/reports/common/report_rows.hpp"
 #include "market/services/reports/ledger_reports.hpp"
-#include "market/services/reports/report_rows.hpp"
+#include "market/services/reports/sales/document_reads.hpp"
 
 namespace market::services {
 namespace {

@@ -1,4 +1,4 @@
-#include "market/services/reports/report_numbers.hpp"
+#include "market/services/reports/common/report_numbers.hpp"
 
 #include "market/core/decimal.hpp"
 #include "market/services/returns/line_shares.hpp"

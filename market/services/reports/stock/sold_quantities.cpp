@@ -1,8 +1,8 @@
-#include "market/services/reports/sold_quantities.hpp"
+#include "market/services/reports/stock/sold_quantities.hpp"
 
 #include "market/db/models/transactions.hpp"
 #include "market/db/sql.hpp"
-#include "market/services/reports/report_reads.hpp"
+#include "market/services/reports/common/report_reads.hpp"
 
 namespace market::services {
 namespace {

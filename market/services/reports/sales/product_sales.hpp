@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "market/services/common/context.hpp"
-#include "market/services/reports/report_dates.hpp"
+#include "market/services/reports/common/report_dates.hpp"
 
 // Sales and returns of the range summed per product, the document discounts spread over the
 // lines: the product report, the ABC classes and the profit and loss all stand on it.

@@ -4,9 +4,9 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/master/costs.hpp"
+#include "market/services/reports/common/report_reads.hpp"
 #include "market/services/reports/ledger_reports.hpp"
-#include "market/services/reports/product_sales.hpp"
-#include "market/services/reports/report_reads.hpp"
+#include "market/services/reports/sales/product_sales.hpp"
 
 namespace market::services {
 namespace {

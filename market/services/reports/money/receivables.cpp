@@ -1,4 +1,4 @@
-#include "market/services/reports/receivables.hpp"
+#include "market/services/reports/money/receivables.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 
 #include "market/db/models/master.hpp"
 #include "market/services/money/credit/ageing.hpp"
-#include "market/services/reports/report_reads.hpp"
-#include "market/services/reports/report_rows.hpp"
+#include "market/services/reports/common/report_reads.hpp"
+#include "market/services/reports/common/report_rows.hpp"
 
 namespace market::services {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "market/services/common/context.hpp"
-#include "market/services/reports/report_dates.hpp"
+#include "market/services/reports/common/report_dates.hpp"
 
 // The documents and document lines the reports sum: those of the context's branch (and
 // those without a branch) dated within a range, of the report's document types.

@@ -1,10 +1,10 @@
-#include "market/services/reports/product_sales.hpp"
+#include "market/services/reports/sales/product_sales.hpp"
 
 #include <algorithm>
 #include <map>
 
-#include "market/services/reports/document_reads.hpp"
-#include "market/services/reports/report_numbers.hpp"
+#include "market/services/reports/common/report_numbers.hpp"
+#include "market/services/reports/sales/document_reads.hpp"
 
 namespace market::services {
 namespace {
