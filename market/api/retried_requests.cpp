@@ -10,6 +10,7 @@
 #include "market/core/security/credentials.hpp"
 #include "market/core/time/utc_text.hpp"
 #include "market/core/time/wall_clock.hpp"
+#include "market/services/common/after_write.hpp"
 
 namespace market::api {
 namespace {
@@ -62,7 +63,7 @@ bool claim(db::Session& session, const std::string& id, const std::string& reque
 void store_reply(db::Session& session, const std::string& id, const http::Reply& reply) {
   session.execute("UPDATE idempotency_keys SET status=?, content_type=?, reply=? WHERE id=?",
                   {reply.status, reply.content_type, reply.body, id});
-  session.commit();
+  session.release_commit();
 }
 
 http::Reply repeat_of(db::Session& session, const std::string& id,
@@ -98,8 +99,13 @@ http::Handler once_per_key(http::Handler handler) {
                                                   '\n' + std::string(g.request.body_text()));
     db::Session& session = request_scope.session;
     if (!claim(session, id, request_hash)) return repeat_of(session, id, request_hash);
+    // The work, the claim and the reply commit together: a process ending in between loses
+    // all three, never the reply alone.
+    session.hold_commit();
     http::Reply reply = handler(g);
     store_reply(session, id, reply);
+    // The handler told the hooks of its work before it was committed.
+    services::after_write();
     return reply;
   };
 }

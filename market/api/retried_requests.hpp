@@ -18,15 +18,17 @@ inline constexpr std::chrono::seconds REPLY_WAIT{10};
 // scope (see guards.hpp). Without the header the handler runs as it is. With it, the first
 // request of a user with that key claims the key in the request's own transaction, so the
 // claim is committed with the handler's work or vanishes with its refusal, and the reply is
-// stored after the work; the key's row also holds the digest of method, path and body.
+// stored in that same transaction (the handler's own commit is held until then); the key's
+// row also holds the digest of method, path and body. The write hooks run again once all of
+// it has committed.
 // A repeat of the same key by the same user within KEY_LIFETIME:
 // - while the first is still working, waits for it (the database's write lock, or the row's
 //   lock on PostgreSQL), then answers as below;
 // - with the same method, path and body, answers the first reply, status and body, without
 //   running the handler;
 // - with anything else, is refused 409 "Bu işlem anahtarı başka bir istekte kullanıldı";
-// - when the first committed its work but its reply is not there within REPLY_WAIT (its
-//   process ended in between), is refused 409 "Bu istek zaten işlendi; sonucunu belgelerden
+// - when a claim committed without its reply (by a version that stored replies apart) is
+//   not answered within REPLY_WAIT, is refused 409 "Bu istek zaten işlendi; sonucunu belgelerden
 //   kontrol edin".
 // A malformed key is refused 400 "İşlem anahtarı en çok 255 görünür ASCII karakter olabilir".
 // Keys older than KEY_LIFETIME are removed as new ones are claimed.

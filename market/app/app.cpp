@@ -10,6 +10,7 @@
 #include "market/core/text/ascii.hpp"
 #include "market/core/text/utf8.hpp"
 #include "market/core/version.hpp"
+#include "market/db/error.hpp"
 #include "market/http/body_limits.hpp"
 #include "market/log.hpp"
 
@@ -123,6 +124,12 @@ http::Reply App::run_route(const http::Route& route, const http::ApiRequest& req
     return reply_for(e);
   } catch (const core::ValidationError& e) {
     return reply_for(e);
+  } catch (const db::DbUnreachable& e) {
+    logger("market")->warn("veritabanına ulaşılamıyor: {} {}: {}",
+                           core::escape_for_log(request.method(), core::LineBreaks::escape),
+                           core::escape_for_log(request.path(), core::LineBreaks::escape),
+                           core::escape_for_log(e.what(), core::LineBreaks::escape));
+    return database_unreachable_reply();
   }
 }
 

@@ -34,7 +34,8 @@ class App {
   // Answers one request through every layer; `body` is its body as read (the framework's
   // request carries none when the body gate read it). Never throws: an unexpected failure is
   // logged (and recorded as a crash report on the shop computer) and answered with the fixed
-  // 500 reply.
+  // 500 reply. A route that finds the database server unreachable (db::DbUnreachable) is
+  // answered 503 through every layer, logged as a warning and not recorded as a crash.
   void serve(const httplib::Request& request, httplib::Response& response,
              std::string_view body = {}) const;
 

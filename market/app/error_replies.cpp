@@ -40,6 +40,10 @@ http::Reply reply_for(const core::ValidationError& error) {
   return http::Reply::json({{"detail", error.problems}}, 422);
 }
 
+http::Reply database_unreachable_reply() {
+  return http::Reply::json({{"detail", DATABASE_UNREACHABLE_TEXT}, {"code", "hata"}}, 503);
+}
+
 http::Reply unexpected_failure_reply() {
   return http::Reply::json({{"detail", UNEXPECTED_FAILURE_TEXT}, {"code", "hata"}}, 500);
 }

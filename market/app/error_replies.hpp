@@ -17,11 +17,17 @@ http::Reply reply_for(const core::BizError& error);
 http::Reply reply_for(const core::HttpError& error);
 http::Reply reply_for(const core::ValidationError& error);
 
+// 503 with DATABASE_UNREACHABLE_TEXT: the database server is away for now (stopped,
+// restarting), which is no fault of the program, so it is neither a 500 nor a crash report.
+http::Reply database_unreachable_reply();
+
 // The fixed reply to an unexpected failure. It leaves outside the header layer, so it carries
 // none of its headers.
 http::Reply unexpected_failure_reply();
 
 inline constexpr const char* UNEXPECTED_FAILURE_TEXT =
     "Beklenmeyen bir hata oluştu. Tavilor'e otomatik bildirildi.";
+inline constexpr const char* DATABASE_UNREACHABLE_TEXT =
+    "Veritabanına şu an ulaşılamıyor; biraz sonra yeniden deneyin";
 
 }  // namespace market::app

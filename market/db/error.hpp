@@ -17,4 +17,12 @@ struct DbError : std::runtime_error {
       : std::runtime_error(message), sqlstate(std::move(state)) {}
 };
 
+// The database server could not be reached, or the connection to it broke (the server was
+// stopped or restarted). Whatever the request was doing is rolled back by the server, except
+// a commit whose answer was lost: it may have been stored, which a retry with the same
+// Idempotency-Key finds. The connection is useless afterwards; the pool drops it.
+struct DbUnreachable : DbError {
+  using DbError::DbError;
+};
+
 }  // namespace market::db

@@ -271,12 +271,18 @@ void Session::flush() {
 
 void Session::commit() {
   flush();
+  if (commit_held_) return;
   try {
     end_transaction("COMMIT");
   } catch (...) {
     forget_rows();
     throw;
   }
+}
+
+void Session::release_commit() {
+  commit_held_ = false;
+  commit();
 }
 
 void Session::rollback() {

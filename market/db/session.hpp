@@ -118,6 +118,11 @@ class Session {
   // session does. Not for sessions that may read at length before writing, as they would
   // keep other writers waiting.
   void read_on_writer_when_idle() { read_on_writer_ = true; }
+  // For a unit of work whose caller must store something of its own with it (a retried
+  // request's reply): from now on `commit` only flushes and the transaction stays open, until
+  // `release_commit` commits it. A session closed before then rolls everything back.
+  void hold_commit() { commit_held_ = true; }
+  void release_commit();
   bool in_transaction() const { return in_transaction_; }
   // Ends the open transaction and starts one in which every later read sees the same
   // snapshot of the database (taken at its first read), for figures that must agree with each
@@ -152,6 +157,7 @@ class Session {
   bool in_transaction_ = false;
   bool reading_only_ = false;  // the open SQLite transaction has not written yet
   bool read_on_writer_ = false;
+  bool commit_held_ = false;
   std::vector<RowPtr> pending_;
   std::vector<RowPtr> loaded_;
   std::unordered_map<const Table*,

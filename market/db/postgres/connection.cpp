@@ -41,10 +41,21 @@ std::string without_driver(const std::string& url) {
 
 void ignore_notice(void*, const char*) {}
 
+// Connection exceptions (class 08) and a server that is shutting down, restarting or not yet
+// accepting connections (57P01 to 57P03).
+bool means_unreachable(std::string_view state) {
+  return state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
 [[noreturn]] void fail(const PGresult* result, pg_conn* conn, std::string_view what) {
-  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const char* field = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const std::string state = field ? field : "";
   const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
-  throw DbError(std::string(what) + ": " + (message ? message : ""), state ? state : "");
+  std::string text = std::string(what) + ": " + (message ? message : "");
+  if (PQstatus(conn) == CONNECTION_BAD || means_unreachable(state)) {
+    throw DbUnreachable(std::move(text), state);
+  }
+  throw DbError(std::move(text), state);
 }
 
 void check(const PGresult* result, pg_conn* conn, std::string_view what) {
@@ -151,7 +162,7 @@ PostgresConnection::PostgresConnection(const std::string& url) {
   if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
     const std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
     PQfinish(conn_);
-    throw DbError("cannot connect to PostgreSQL: " + message);
+    throw DbUnreachable("cannot connect to PostgreSQL: " + message);
   }
   // Notices such as "relation already exists, skipping" would go to stderr.
   PQsetNoticeProcessor(conn_, ignore_notice, nullptr);

@@ -15,10 +15,12 @@ namespace market::db {
 // session runs with client encoding UTF8 and the server's default READ COMMITTED isolation.
 // "?" placeholders become "$1", "$2"... outside quoted texts and identifiers, so SQL
 // written for SQLite runs unchanged. A COMMIT of a transaction in which a statement failed
-// throws DbError: the server has rolled it back.
+// throws DbError: the server has rolled it back. A failure because the server cannot be
+// reached or the connection broke throws DbUnreachable, and the connection stays broken:
+// `alive` is false from then on, so the pool replaces it.
 class PostgresConnection final : public Connection {
  public:
-  // Throws DbError when the server cannot be reached or refuses the connection.
+  // Throws DbUnreachable when the server cannot be reached or refuses the connection.
   explicit PostgresConnection(const std::string& url);
   ~PostgresConnection() override;
 
