@@ -10,6 +10,7 @@
 #include "market/core/text/ascii.hpp"
 #include "market/core/text/utf8.hpp"
 #include "market/core/version.hpp"
+#include "market/db/error.hpp"
 #include "market/http/body_limits.hpp"
 #include "market/log.hpp"
 
@@ -123,6 +124,9 @@ http::Reply App::run_route(const http::Route& route, const http::ApiRequest& req
     return reply_for(e);
   } catch (const core::ValidationError& e) {
     return reply_for(e);
+  } catch (const db::DiskFullError& e) {
+    logger("market")->error("disk dolu: {}", e.what());
+    return disk_full_reply();
   }
 }
 

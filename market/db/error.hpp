@@ -17,4 +17,11 @@ struct DbError : std::runtime_error {
       : std::runtime_error(message), sqlstate(std::move(state)) {}
 };
 
+// A write that found no room left on the disk. The transaction is rolled back as for any
+// DbError; the application answers it with a message of its own rather than the generic 500
+// reply, since the cashier can act on it (free space) and retry without a restart.
+struct DiskFullError : DbError {
+  using DbError::DbError;
+};
+
 }  // namespace market::db

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace market::db {
@@ -319,13 +321,13 @@ int open_file(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags,
   return SQLITE_OK;
 }
 
-// The system's own for everything but opening a file.
-sqlite3_vfs make_vfs(sqlite3_vfs* system) {
+// `system`'s own for everything but opening a file.
+sqlite3_vfs make_vfs(sqlite3_vfs* system, const char* name) {
   sqlite3_vfs vfs{};
   vfs.iVersion = 2;
   vfs.szOsFile = std::max(system->szOsFile, static_cast<int>(sizeof(Handle)));
   vfs.mxPathname = system->mxPathname;
-  vfs.zName = NAME;
+  vfs.zName = name;
   vfs.pAppData = system;
   vfs.xOpen = open_file;
   vfs.xDelete = [](sqlite3_vfs* v, const char* name, int sync_dir) {
@@ -367,12 +369,26 @@ sqlite3_vfs make_vfs(sqlite3_vfs* system) {
   return vfs;
 }
 
+// One layer above one file system layer, registered for good.
+struct Layer {
+  std::string name;
+  sqlite3_vfs vfs;
+};
+
 }  // namespace
 
-const char* wal_gathering_vfs() {
-  static sqlite3_vfs vfs = make_vfs(sqlite3_vfs_find(nullptr));
-  static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
-  return registered ? NAME : nullptr;
+const char* wal_gathering_vfs(const std::string& beneath) {
+  static std::mutex lock;
+  static std::map<std::string, std::unique_ptr<Layer>> layers;
+  std::lock_guard guard(lock);
+  if (auto it = layers.find(beneath); it != layers.end()) return it->second->name.c_str();
+  sqlite3_vfs* system = sqlite3_vfs_find(beneath.empty() ? nullptr : beneath.c_str());
+  if (!system) return nullptr;
+  auto layer = std::make_unique<Layer>();
+  layer->name = beneath.empty() ? NAME : std::string(NAME) + "/" + beneath;
+  layer->vfs = make_vfs(system, layer->name.c_str());
+  if (sqlite3_vfs_register(&layer->vfs, 0) != SQLITE_OK) return nullptr;
+  return layers.emplace(beneath, std::move(layer)).first->second->name.c_str();
 }
 
 }  // namespace market::db
