@@ -10,6 +10,8 @@
 #include "market/core/security/credentials.hpp"
 #include "market/core/time/utc_text.hpp"
 #include "market/core/time/wall_clock.hpp"
+#include "market/db/error.hpp"
+#include "market/log.hpp"
 
 namespace market::api {
 namespace {
@@ -59,10 +61,17 @@ bool claim(db::Session& session, const std::string& id, const std::string& reque
   return inserted.changed == 1;
 }
 
+// The handler's work is committed by now: failing to keep its reply (a full disk) must not
+// answer the request as failed, or the cashier would sell again. A repeat then finds the claim
+// without a reply, as after a crash at this point.
 void store_reply(db::Session& session, const std::string& id, const http::Reply& reply) {
-  session.execute("UPDATE idempotency_keys SET status=?, content_type=?, reply=? WHERE id=?",
-                  {reply.status, reply.content_type, reply.body, id});
-  session.commit();
+  try {
+    session.execute("UPDATE idempotency_keys SET status=?, content_type=?, reply=? WHERE id=?",
+                    {reply.status, reply.content_type, reply.body, id});
+    session.commit();
+  } catch (const db::DbError& e) {
+    logger("market")->error("işlem anahtarının yanıtı saklanamadı: {}", e.what());
+  }
 }
 
 http::Reply repeat_of(db::Session& session, const std::string& id,

@@ -28,6 +28,8 @@ inline constexpr std::chrono::seconds REPLY_WAIT{10};
 // - when the first committed its work but its reply is not there within REPLY_WAIT (its
 //   process ended in between), is refused 409 "Bu istek zaten işlendi; sonucunu belgelerden
 //   kontrol edin".
+// When the reply cannot be stored after the work (the disk is full), the request still gets
+// its reply, and a repeat is answered as when the first request's process ended in between.
 // A malformed key is refused 400 "İşlem anahtarı en çok 255 görünür ASCII karakter olabilir".
 // Keys older than KEY_LIFETIME are removed as new ones are claimed.
 http::Handler once_per_key(http::Handler handler);

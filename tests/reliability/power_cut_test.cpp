@@ -14,7 +14,7 @@
 namespace market::test {
 namespace {
 
-constexpr std::uint32_t SEEDS[] = {11, 23, 37, 41, 53};
+constexpr std::uint32_t SEEDS[] = {11, 23, 37, 41, 53, 67};
 // Per seed unless MARKET_POWER_CUTS asks for another number in all (thousands for a long run).
 constexpr int CUTS_PER_SEED = 40;
 // A cut falls within this many writes and syncs of the power coming back, spread evenly

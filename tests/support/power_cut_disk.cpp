@@ -48,7 +48,15 @@ struct Disk {
   std::uint64_t calls = 0;
   std::uint64_t cut_at = 0;  // 0: no cut planned
   bool off = false;
-  bool full = false;
+  std::optional<std::uint64_t> room;  // writes and truncations left before the disk is full
+
+  // Takes room for one write or truncation; false when the disk is full. Under `lock`.
+  bool take_room() {
+    if (!room) return true;
+    if (*room == 0) return false;
+    --*room;
+    return true;
+  }
   std::string cut_in;  // the file whose call the cut stopped
 
   // Counts a write, truncation or sync of `path`; false when the power is off by now. Under
@@ -95,7 +103,7 @@ int file_write(sqlite3_file* file, const void* bytes, int size, sqlite3_int64 of
   Disk& d = disk();
   std::lock_guard guard(d.lock);
   if (!d.powered(*handle_of(file).path)) return SQLITE_IOERR_WRITE;
-  if (d.full) return SQLITE_FULL;
+  if (!d.take_room()) return SQLITE_FULL;
   const int rc = system_file(file)->pMethods->xWrite(system_file(file), bytes, size, offset);
   if (rc == SQLITE_OK) {
     d.files[*handle_of(file).path].unsynced.push_back(
@@ -108,7 +116,7 @@ int file_truncate(sqlite3_file* file, sqlite3_int64 size) {
   Disk& d = disk();
   std::lock_guard guard(d.lock);
   if (!d.powered(*handle_of(file).path)) return SQLITE_IOERR_TRUNCATE;
-  if (d.full) return SQLITE_FULL;
+  if (!d.take_room()) return SQLITE_FULL;
   const int rc = system_file(file)->pMethods->xTruncate(system_file(file), size);
   if (rc == SQLITE_OK) d.files[*handle_of(file).path].unsynced.push_back({size, std::nullopt});
   return rc;
@@ -307,10 +315,16 @@ void PowerCutDisk::restore_power() {
   d.cut_in.clear();
 }
 
-void PowerCutDisk::set_disk_full(bool full) {
+void PowerCutDisk::fill_disk_after(std::uint64_t writes) {
   Disk& d = disk();
   std::lock_guard guard(d.lock);
-  d.full = full;
+  d.room = writes;
+}
+
+void PowerCutDisk::free_space() {
+  Disk& d = disk();
+  std::lock_guard guard(d.lock);
+  d.room.reset();
 }
 
 void PowerCutDisk::forget_files() {
@@ -320,7 +334,7 @@ void PowerCutDisk::forget_files() {
   d.calls = 0;
   d.cut_at = 0;
   d.off = false;
-  d.full = false;
+  d.room.reset();
   d.cut_in.clear();
 }
 

@@ -17,8 +17,7 @@ namespace market::test {
 // do deletions, so no later commit can be acknowledged. Once every connection to the files
 // is closed, `restore_power` puts back on disk only what was synced — writes since a file's
 // last sync are lost, and the shared-memory index files (volatile memory) are lost whole —
-// for a fresh connection to open. `set_disk_full(true)` makes every write and truncation
-// fail with SQLITE_FULL until it is set false.
+// for a fresh connection to open. `fill_disk_after` runs the disk out of space.
 //
 // One process-wide layer; every member is thread-safe.
 class PowerCutDisk {
@@ -36,7 +35,10 @@ class PowerCutDisk {
   // the layer may be open.
   void restore_power();
 
-  void set_disk_full(bool full);
+  // The disk takes `writes` more writes and truncations, then fails every further one with
+  // SQLITE_FULL until `free_space`.
+  void fill_disk_after(std::uint64_t writes);
+  void free_space();
 
   // Forgets every file it knows; for the end of a test, after its files are closed.
   void forget_files();
