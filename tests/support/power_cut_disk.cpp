@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "market/db/sqlite/passing_vfs.hpp"
+
 namespace market::test {
 namespace {
 
@@ -77,9 +79,7 @@ Disk& disk() {
   return instance;
 }
 
-sqlite3_vfs* system_vfs(sqlite3_vfs* ours) {
-  return static_cast<sqlite3_vfs*>(ours->pAppData);
-}
+using db::system_vfs;
 
 // What SQLite holds for a file this layer follows; the system's file comes right after it.
 struct Handle {
@@ -133,43 +133,16 @@ int file_sync(sqlite3_file* file, int) {
   return SQLITE_OK;
 }
 
-int file_close(sqlite3_file* file) {
-  return system_file(file)->pMethods->xClose(system_file(file));
+// The system's own, but for the writes, truncations and syncs this layer follows.
+constexpr sqlite3_io_methods followed_methods() {
+  sqlite3_io_methods methods = db::passing_methods<system_file>();
+  methods.xWrite = file_write;
+  methods.xTruncate = file_truncate;
+  methods.xSync = file_sync;
+  return methods;
 }
 
-template <auto Method>
-struct Passed;
-
-template <class Result, class... Args,
-          Result (*sqlite3_io_methods::*Method)(sqlite3_file*, Args...)>
-struct Passed<Method> {
-  static Result on(sqlite3_file* file, Args... args) {
-    sqlite3_file* system = system_file(file);
-    return (system->pMethods->*Method)(system, args...);
-  }
-};
-
-using Io = sqlite3_io_methods;
-
-const sqlite3_io_methods FOLLOWED_METHODS = {3,
-                                             file_close,
-                                             Passed<&Io::xRead>::on,
-                                             file_write,
-                                             file_truncate,
-                                             file_sync,
-                                             Passed<&Io::xFileSize>::on,
-                                             Passed<&Io::xLock>::on,
-                                             Passed<&Io::xUnlock>::on,
-                                             Passed<&Io::xCheckReservedLock>::on,
-                                             Passed<&Io::xFileControl>::on,
-                                             Passed<&Io::xSectorSize>::on,
-                                             Passed<&Io::xDeviceCharacteristics>::on,
-                                             Passed<&Io::xShmMap>::on,
-                                             Passed<&Io::xShmLock>::on,
-                                             Passed<&Io::xShmBarrier>::on,
-                                             Passed<&Io::xShmUnmap>::on,
-                                             Passed<&Io::xFetch>::on,
-                                             Passed<&Io::xUnfetch>::on};
+const sqlite3_io_methods FOLLOWED_METHODS = followed_methods();
 
 constexpr int FOLLOWED = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL;
 
@@ -208,47 +181,10 @@ int delete_file(sqlite3_vfs* vfs, const char* name, int sync_dir) {
 }
 
 sqlite3_vfs make_vfs(sqlite3_vfs* system) {
-  sqlite3_vfs vfs{};
-  vfs.iVersion = 2;
-  vfs.szOsFile = static_cast<int>(SYSTEM_AT) + system->szOsFile;
-  vfs.mxPathname = system->mxPathname;
-  vfs.zName = PowerCutDisk::NAME;
-  vfs.pAppData = system;
+  sqlite3_vfs vfs =
+      db::passing_vfs(system, PowerCutDisk::NAME, static_cast<int>(SYSTEM_AT) + system->szOsFile);
   vfs.xOpen = open_file;
   vfs.xDelete = delete_file;
-  vfs.xAccess = [](sqlite3_vfs* v, const char* name, int flags, int* result) {
-    return system_vfs(v)->xAccess(system_vfs(v), name, flags, result);
-  };
-  vfs.xFullPathname = [](sqlite3_vfs* v, const char* name, int size, char* out) {
-    return system_vfs(v)->xFullPathname(system_vfs(v), name, size, out);
-  };
-  vfs.xDlOpen = [](sqlite3_vfs* v, const char* name) {
-    return system_vfs(v)->xDlOpen(system_vfs(v), name);
-  };
-  vfs.xDlError = [](sqlite3_vfs* v, int size, char* out) {
-    system_vfs(v)->xDlError(system_vfs(v), size, out);
-  };
-  vfs.xDlSym = [](sqlite3_vfs* v, void* library, const char* symbol) {
-    return system_vfs(v)->xDlSym(system_vfs(v), library, symbol);
-  };
-  vfs.xDlClose = [](sqlite3_vfs* v, void* library) {
-    system_vfs(v)->xDlClose(system_vfs(v), library);
-  };
-  vfs.xRandomness = [](sqlite3_vfs* v, int size, char* out) {
-    return system_vfs(v)->xRandomness(system_vfs(v), size, out);
-  };
-  vfs.xSleep = [](sqlite3_vfs* v, int microseconds) {
-    return system_vfs(v)->xSleep(system_vfs(v), microseconds);
-  };
-  vfs.xCurrentTime = [](sqlite3_vfs* v, double* now) {
-    return system_vfs(v)->xCurrentTime(system_vfs(v), now);
-  };
-  vfs.xGetLastError = [](sqlite3_vfs* v, int size, char* out) {
-    return system_vfs(v)->xGetLastError(system_vfs(v), size, out);
-  };
-  vfs.xCurrentTimeInt64 = [](sqlite3_vfs* v, sqlite3_int64* now) {
-    return system_vfs(v)->xCurrentTimeInt64(system_vfs(v), now);
-  };
   return vfs;
 }
 
