@@ -75,7 +75,7 @@ struct Disk {
 };
 
 Disk& disk() {
-  static Disk instance;
+  static Disk& instance = *new Disk();  // never destroyed, as the layer outlives static objects
   return instance;
 }
 

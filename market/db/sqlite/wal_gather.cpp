@@ -291,7 +291,9 @@ struct Layer {
 
 const char* wal_gathering_vfs(const std::string& beneath) {
   static std::mutex lock;
-  static std::map<std::string, std::unique_ptr<Layer>> layers;
+  // Never destroyed: SQLite may use a layer until the process ends, also while static objects
+  // holding connections are destroyed at exit.
+  static auto& layers = *new std::map<std::string, std::unique_ptr<Layer>>();
   std::lock_guard guard(lock);
   if (auto it = layers.find(beneath); it != layers.end()) return it->second->name.c_str();
   sqlite3_vfs* system = sqlite3_vfs_find(beneath.empty() ? nullptr : beneath.c_str());
