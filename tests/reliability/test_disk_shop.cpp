@@ -65,7 +65,11 @@ void TestDiskShop::start() {
       Environment{{"DATABASE_URL", on_power_cut_disk(database_->url())},
                   {"MARKET_DATA_DIR", data_dir_.str()},
                   {"MARKET_TCMB_URL", "http://127.0.0.1:9"}});
-  api_ = std::make_unique<ApiClient>(server_->client());
+  std::unique_ptr<httplib::Client> client = server_->client();
+  // A bound for liveness only: a commit that copies a long log into the database itself may
+  // take seconds under the sanitizers, and a reply cut off by the client would pass for a cut.
+  client->set_read_timeout(60);
+  api_ = std::make_unique<ApiClient>(std::move(client));
 }
 
 void TestDiskShop::restart() {
