@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "market/api/guards.hpp"
@@ -10,13 +9,14 @@
 #include "market/core/security/credentials.hpp"
 #include "market/core/time/utc_text.hpp"
 #include "market/core/time/wall_clock.hpp"
+#include "market/db/error.hpp"
+#include "market/log.hpp"
 #include "market/services/common/after_write.hpp"
 
 namespace market::api {
 namespace {
 
 constexpr std::size_t MAX_KEY_LENGTH = 255;
-constexpr std::chrono::milliseconds POLL_INTERVAL{25};
 
 bool is_valid_key(const std::string& key) {
   if (key.empty() || key.size() > MAX_KEY_LENGTH) return false;
@@ -60,27 +60,25 @@ bool claim(db::Session& session, const std::string& id, const std::string& reque
   return inserted.changed == 1;
 }
 
+// The reply joins the handler's work in its one commit: when that fails (a full disk, a lost
+// database) neither is stored and the request is refused as a whole.
 void store_reply(db::Session& session, const std::string& id, const http::Reply& reply) {
   session.execute("UPDATE idempotency_keys SET status=?, content_type=?, reply=? WHERE id=?",
                   {reply.status, reply.content_type, reply.body, id});
   session.release_commit();
 }
 
+// The claim was there before this request's own: the first request has committed its work
+// and reply together, or was refused and left nothing to find here.
 http::Reply repeat_of(db::Session& session, const std::string& id,
                       const std::string& request_hash) {
   session.rollback();
-  const auto deadline = std::chrono::steady_clock::now() + REPLY_WAIT;
-  while (true) {
-    const std::optional<StoredRequest> stored = stored_request(session, id);
-    if (stored && stored->request_hash != request_hash) {
-      throw core::HttpError(409, "Bu işlem anahtarı başka bir istekte kullanıldı");
-    }
-    if (stored && stored->reply) return *stored->reply;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      throw core::HttpError(409, "Bu istek zaten işlendi; sonucunu belgelerden kontrol edin");
-    }
-    std::this_thread::sleep_for(POLL_INTERVAL);
+  const std::optional<StoredRequest> stored = stored_request(session, id);
+  if (stored && stored->request_hash != request_hash) {
+    throw core::HttpError(409, "Bu işlem anahtarı başka bir istekte kullanıldı");
   }
+  if (stored && stored->reply) return *stored->reply;
+  throw core::HttpError(409, "Bu istek zaten işlendi; sonucunu belgelerden kontrol edin");
 }
 
 }  // namespace

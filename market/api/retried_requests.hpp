@@ -9,10 +9,8 @@
 // `Idempotency-Key` header (1 to 255 visible ASCII characters).
 namespace market::api {
 
-// How long a key is remembered, and how long a repeat waits for the first request's reply
-// once the first has committed its work.
+// How long a key is remembered.
 inline constexpr std::chrono::hours KEY_LIFETIME{24};
-inline constexpr std::chrono::seconds REPLY_WAIT{10};
 
 // Wraps the handler of a writing route whose guard leaves a signed-in user in the request
 // scope (see guards.hpp). Without the header the handler runs as it is. With it, the first
@@ -27,9 +25,9 @@ inline constexpr std::chrono::seconds REPLY_WAIT{10};
 // - with the same method, path and body, answers the first reply, status and body, without
 //   running the handler;
 // - with anything else, is refused 409 "Bu işlem anahtarı başka bir istekte kullanıldı";
-// - when a claim committed without its reply (by a version that stored replies apart) is
-//   not answered within REPLY_WAIT, is refused 409 "Bu istek zaten işlendi; sonucunu belgelerden
-//   kontrol edin".
+// - should a claim ever stand without its reply, is refused 409 "Bu istek zaten işlendi;
+//   sonucunu belgelerden kontrol edin".
+// When the one commit fails (a full disk, a lost database) nothing of the request is stored.
 // A malformed key is refused 400 "İşlem anahtarı en çok 255 görünür ASCII karakter olabilir".
 // Keys older than KEY_LIFETIME are removed as new ones are claimed.
 http::Handler once_per_key(http::Handler handler);

@@ -130,6 +130,9 @@ http::Reply App::run_route(const http::Route& route, const http::ApiRequest& req
                            core::escape_for_log(request.path(), core::LineBreaks::escape),
                            core::escape_for_log(e.what(), core::LineBreaks::escape));
     return database_unreachable_reply();
+  } catch (const db::DiskFullError& e) {
+    logger("market")->error("disk dolu: {}", e.what());
+    return disk_full_reply();
   }
 }
 

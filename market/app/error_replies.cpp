@@ -22,6 +22,7 @@ std::string reason_phrase(int status) {
       {502, "Bad Gateway"},
       {503, "Service Unavailable"},
       {504, "Gateway Timeout"},
+      {507, "Insufficient Storage"},
   };
   auto it = phrases.find(status);
   return it == phrases.end() ? "Error" : it->second;
@@ -46,6 +47,10 @@ http::Reply database_unreachable_reply() {
 
 http::Reply unexpected_failure_reply() {
   return http::Reply::json({{"detail", UNEXPECTED_FAILURE_TEXT}, {"code", "hata"}}, 500);
+}
+
+http::Reply disk_full_reply() {
+  return http::Reply::json({{"detail", DISK_FULL_TEXT}, {"code", "disk_dolu"}}, 507);
 }
 
 }  // namespace market::app

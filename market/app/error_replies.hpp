@@ -25,6 +25,13 @@ http::Reply database_unreachable_reply();
 // none of its headers.
 http::Reply unexpected_failure_reply();
 
+// A write refused for lack of disk space: 507 Insufficient Storage, which says exactly that and,
+// unlike 503, no passing overload that a retry a moment later would get past. Nothing of the
+// request was stored; once space is freed the same request succeeds.
+http::Reply disk_full_reply();
+
+inline constexpr const char* DISK_FULL_TEXT = "Diskte yer kalmadı; kayıt yapılamadı";
+
 inline constexpr const char* UNEXPECTED_FAILURE_TEXT =
     "Beklenmeyen bir hata oluştu. Tavilor'e otomatik bildirildi.";
 inline constexpr const char* DATABASE_UNREACHABLE_TEXT =

@@ -21,13 +21,25 @@ bool is_sqlite_url(const std::string& url) {
   return url.starts_with("sqlite");
 }
 
-std::filesystem::path sqlite_path(const std::string& url) {
+constexpr std::string_view VFS_PARAMETER = "?vfs=";
+
+struct SqliteLocation {
+  std::filesystem::path file;
+  std::string vfs;
+};
+
+SqliteLocation sqlite_location(const std::string& url) {
   const auto scheme_end = url.find("://");
   if (scheme_end == std::string::npos) throw DbError("not an SQLite URL");
   std::string path = url.substr(scheme_end + 3);
+  std::string vfs;
+  if (const auto at = path.rfind(VFS_PARAMETER); at != std::string::npos) {
+    vfs = path.substr(at + VFS_PARAMETER.size());
+    path.erase(at);
+  }
   // "sqlite:///x.db" names x.db; "sqlite:////abs/x.db" names /abs/x.db.
   if (!path.empty() && path.front() == '/') path.erase(0, 1);
-  return path;
+  return {path, vfs};
 }
 
 std::mutex process_lock;
@@ -39,7 +51,8 @@ Database::Database(std::string url, bool cloud)
     : url_(std::move(url)), cloud_(cloud), postgres_(!is_sqlite_url(url_)) {
   if (postgres_) return;
   try {
-    checkpointer_ = std::make_unique<WalCheckpointer>(sqlite_path(url_));
+    SqliteLocation location = sqlite_location(url_);
+    checkpointer_ = std::make_unique<WalCheckpointer>(location.file, location.vfs);
   } catch (const DbError&) {
     // A malformed URL fails at the first lease, as for PostgreSQL.
   }
@@ -54,7 +67,8 @@ const Dialect& Database::dialect() const {
 
 std::unique_ptr<Connection> Database::connect() const {
   if (postgres_) return std::make_unique<PostgresConnection>(url_);
-  return std::make_unique<SqliteConnection>(sqlite_path(url_), checkpointer_.get());
+  const SqliteLocation location = sqlite_location(url_);
+  return std::make_unique<SqliteConnection>(location.file, checkpointer_.get(), location.vfs);
 }
 
 std::unique_ptr<Database::Lease> Database::acquire() {

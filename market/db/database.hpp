@@ -15,6 +15,9 @@ namespace market::db {
 
 // One database and its connection pool: SQLite for a URL that begins with "sqlite"
 // ("sqlite:///relative/file.db", "sqlite:////absolute/file.db"), PostgreSQL for any other.
+// An SQLite URL may end in "?vfs=NAME" to put the registered SQLite file layer NAME beneath
+// the connections' own (tests use it to simulate power cuts and full disks); without it the
+// system's file layer is used.
 //
 // The pool keeps up to 5 idle connections and opens up to 10 more under load; a caller that
 // finds all 15 in use waits up to 30 s for one, then gets DbError. Every connection is

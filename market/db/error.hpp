@@ -25,4 +25,11 @@ struct DbUnreachable : DbError {
   using DbError::DbError;
 };
 
+// A write that found no room left on the disk. The transaction is rolled back as for any
+// DbError; the application answers it with a message of its own rather than the generic 500
+// reply, since the cashier can act on it (free space) and retry without a restart.
+struct DiskFullError : DbError {
+  using DbError::DbError;
+};
+
 }  // namespace market::db

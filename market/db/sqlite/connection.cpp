@@ -73,12 +73,13 @@ struct ResetOnExit {
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& file,
-                                   WalCheckpointer* checkpointer) {
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, WalCheckpointer* checkpointer,
+                                   const std::string& vfs) {
+  const char* layer = wal_gathering_vfs(vfs);
+  if (!layer) throw DbError("no SQLite file layer named " + vfs);
   create_private(file);
-  const int rc = sqlite3_open_v2(file.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 wal_gathering_vfs());
+  const int rc = sqlite3_open_v2(
+      file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, layer);
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
@@ -106,7 +107,9 @@ SqliteConnection::~SqliteConnection() {
 }
 
 void SqliteConnection::fail(std::string_view what) const {
-  throw DbError(std::string(what) + ": " + sqlite3_errmsg(db_));
+  const std::string message = std::string(what) + ": " + sqlite3_errmsg(db_);
+  if ((sqlite3_extended_errcode(db_) & 0xff) == SQLITE_FULL) throw DiskFullError(message);
+  throw DbError(message);
 }
 
 sqlite3_stmt* SqliteConnection::prepared(std::string_view sql) {

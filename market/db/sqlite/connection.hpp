@@ -18,14 +18,17 @@ class WalCheckpointer;
 // and writable by its owner only (the journal files follow its permissions), and sets on
 // the connection: WAL journal, synchronous FULL (a committed transaction is on disk before
 // the reply leaves), foreign keys on, and a busy time-out of 30 s, so a writer waits up to
-// 30 s for another writer before failing with the database's busy error.
+// 30 s for another writer before failing with the database's busy error. A write that finds
+// the disk full fails with DiskFullError.
 class SqliteConnection final : public Connection {
  public:
   // Throws DbError when the file cannot be opened or set up. With a `checkpointer` (which
   // must outlive the connection), the connection reports its commits to it and leaves
-  // checkpoints to it rather than running them in the commit.
+  // checkpoints to it rather than running them in the commit. `vfs` names the registered
+  // SQLite file layer beneath the log-gathering one (empty: the system's own); DbError when
+  // there is none of that name.
   explicit SqliteConnection(const std::filesystem::path& file,
-                            WalCheckpointer* checkpointer = nullptr);
+                            WalCheckpointer* checkpointer = nullptr, const std::string& vfs = "");
   ~SqliteConnection() override;
 
   SqliteConnection(const SqliteConnection&) = delete;

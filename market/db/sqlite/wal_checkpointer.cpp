@@ -10,8 +10,8 @@
 
 namespace market::db {
 
-WalCheckpointer::WalCheckpointer(std::filesystem::path file)
-    : file_(std::move(file)), thread_([this] { run(); }) {}
+WalCheckpointer::WalCheckpointer(std::filesystem::path file, std::string vfs)
+    : file_(std::move(file)), vfs_(std::move(vfs)), thread_([this] { run(); }) {}
 
 WalCheckpointer::~WalCheckpointer() {
   {
@@ -51,7 +51,7 @@ void WalCheckpointer::run() {
     guard.unlock();
     bool done = false;
     try {
-      if (!connection) connection = std::make_unique<SqliteConnection>(file_);
+      if (!connection) connection = std::make_unique<SqliteConnection>(file_, nullptr, vfs_);
       connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
       done = true;
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace market::db {
@@ -26,7 +27,8 @@ class WalCheckpointer {
   static constexpr int CHECKPOINT_FRAMES = 4000;
   static constexpr int LONG_LOG = 5 * CHECKPOINT_FRAMES;
 
-  explicit WalCheckpointer(std::filesystem::path file);
+  // `vfs` as for SqliteConnection.
+  explicit WalCheckpointer(std::filesystem::path file, std::string vfs = "");
   ~WalCheckpointer();
   WalCheckpointer(const WalCheckpointer&) = delete;
   WalCheckpointer& operator=(const WalCheckpointer&) = delete;
@@ -41,6 +43,7 @@ class WalCheckpointer {
   void run();
 
   std::filesystem::path file_;
+  std::string vfs_;
   mutable std::mutex lock_;
   std::condition_variable wake_;
   bool due_ = false;

@@ -1,11 +1,15 @@
 #include "market/db/sqlite/wal_gather.hpp"
 
+#include "market/db/sqlite/passing_vfs.hpp"
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace market::db {
@@ -22,10 +26,6 @@ constexpr std::size_t WRITE_PIECE = 120 * 1024;
 // Slot 0 of the log index's locks: held by the connection that writes, from the start of its
 // write transaction to its end (commit or not).
 constexpr int WRITE_LOCK = 0;
-
-sqlite3_vfs* system_vfs(sqlite3_vfs* ours) {
-  return static_cast<sqlite3_vfs*>(ours->pAppData);
-}
 
 // Room for one open file of the system's layer.
 class SystemFile {
@@ -165,21 +165,6 @@ sqlite3_file* system_file(sqlite3_file* file) {
   return handle_of(file).system;
 }
 
-// A method that only passes the call on to the system's file.
-template <auto Method>
-struct Passed;
-
-template <class Result, class... Args,
-          Result (*sqlite3_io_methods::*Method)(sqlite3_file*, Args...)>
-struct Passed<Method> {
-  static Result on(sqlite3_file* file, Args... args) {
-    sqlite3_file* system = system_file(file);
-    return (system->pMethods->*Method)(system, args...);
-  }
-};
-
-using Io = sqlite3_io_methods;
-
 int log_close(sqlite3_file* file) {
   GatheredLog* log = &log_of(file);
   if (log->database) log->database->log = nullptr;
@@ -232,33 +217,10 @@ int database_shm_lock(sqlite3_file* file, int offset, int n, int flags) {
   return system_file(file)->pMethods->xShmLock(system_file(file), offset, n, flags);
 }
 
-// Every method of the system's file, passed on (version 3, as in its Unix layer).
-constexpr sqlite3_io_methods passing_methods() {
-  return {3,
-          Passed<&Io::xClose>::on,
-          Passed<&Io::xRead>::on,
-          Passed<&Io::xWrite>::on,
-          Passed<&Io::xTruncate>::on,
-          Passed<&Io::xSync>::on,
-          Passed<&Io::xFileSize>::on,
-          Passed<&Io::xLock>::on,
-          Passed<&Io::xUnlock>::on,
-          Passed<&Io::xCheckReservedLock>::on,
-          Passed<&Io::xFileControl>::on,
-          Passed<&Io::xSectorSize>::on,
-          Passed<&Io::xDeviceCharacteristics>::on,
-          Passed<&Io::xShmMap>::on,
-          Passed<&Io::xShmLock>::on,
-          Passed<&Io::xShmBarrier>::on,
-          Passed<&Io::xShmUnmap>::on,
-          Passed<&Io::xFetch>::on,
-          Passed<&Io::xUnfetch>::on};
-}
-
 // Version 1: a log is never mapped into memory and holds no shared-memory index (the
 // database file does).
 constexpr sqlite3_io_methods log_methods() {
-  sqlite3_io_methods methods = passing_methods();
+  sqlite3_io_methods methods = passing_methods<system_file>();
   methods.iVersion = 1;
   methods.xClose = log_close;
   methods.xRead = log_read;
@@ -271,7 +233,7 @@ constexpr sqlite3_io_methods log_methods() {
 
 // The system's own, but for watching the writer's lock of the log index.
 constexpr sqlite3_io_methods database_methods() {
-  sqlite3_io_methods methods = passing_methods();
+  sqlite3_io_methods methods = passing_methods<system_file>();
   methods.xClose = database_close;
   methods.xShmLock = database_shm_lock;
   return methods;
@@ -319,60 +281,30 @@ int open_file(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags,
   return SQLITE_OK;
 }
 
-// The system's own for everything but opening a file.
-sqlite3_vfs make_vfs(sqlite3_vfs* system) {
-  sqlite3_vfs vfs{};
-  vfs.iVersion = 2;
-  vfs.szOsFile = std::max(system->szOsFile, static_cast<int>(sizeof(Handle)));
-  vfs.mxPathname = system->mxPathname;
-  vfs.zName = NAME;
-  vfs.pAppData = system;
-  vfs.xOpen = open_file;
-  vfs.xDelete = [](sqlite3_vfs* v, const char* name, int sync_dir) {
-    return system_vfs(v)->xDelete(system_vfs(v), name, sync_dir);
-  };
-  vfs.xAccess = [](sqlite3_vfs* v, const char* name, int flags, int* result) {
-    return system_vfs(v)->xAccess(system_vfs(v), name, flags, result);
-  };
-  vfs.xFullPathname = [](sqlite3_vfs* v, const char* name, int size, char* out) {
-    return system_vfs(v)->xFullPathname(system_vfs(v), name, size, out);
-  };
-  vfs.xDlOpen = [](sqlite3_vfs* v, const char* name) {
-    return system_vfs(v)->xDlOpen(system_vfs(v), name);
-  };
-  vfs.xDlError = [](sqlite3_vfs* v, int size, char* out) {
-    system_vfs(v)->xDlError(system_vfs(v), size, out);
-  };
-  vfs.xDlSym = [](sqlite3_vfs* v, void* library, const char* symbol) {
-    return system_vfs(v)->xDlSym(system_vfs(v), library, symbol);
-  };
-  vfs.xDlClose = [](sqlite3_vfs* v, void* library) {
-    system_vfs(v)->xDlClose(system_vfs(v), library);
-  };
-  vfs.xRandomness = [](sqlite3_vfs* v, int size, char* out) {
-    return system_vfs(v)->xRandomness(system_vfs(v), size, out);
-  };
-  vfs.xSleep = [](sqlite3_vfs* v, int microseconds) {
-    return system_vfs(v)->xSleep(system_vfs(v), microseconds);
-  };
-  vfs.xCurrentTime = [](sqlite3_vfs* v, double* now) {
-    return system_vfs(v)->xCurrentTime(system_vfs(v), now);
-  };
-  vfs.xGetLastError = [](sqlite3_vfs* v, int size, char* out) {
-    return system_vfs(v)->xGetLastError(system_vfs(v), size, out);
-  };
-  vfs.xCurrentTimeInt64 = [](sqlite3_vfs* v, sqlite3_int64* now) {
-    return system_vfs(v)->xCurrentTimeInt64(system_vfs(v), now);
-  };
-  return vfs;
-}
+// One layer above one file system layer, registered for good.
+struct Layer {
+  std::string name;
+  sqlite3_vfs vfs;
+};
 
 }  // namespace
 
-const char* wal_gathering_vfs() {
-  static sqlite3_vfs vfs = make_vfs(sqlite3_vfs_find(nullptr));
-  static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
-  return registered ? NAME : nullptr;
+const char* wal_gathering_vfs(const std::string& beneath) {
+  static std::mutex lock;
+  // Never destroyed: SQLite may use a layer until the process ends, also while static objects
+  // holding connections are destroyed at exit.
+  static auto& layers = *new std::map<std::string, std::unique_ptr<Layer>>();
+  std::lock_guard guard(lock);
+  if (auto it = layers.find(beneath); it != layers.end()) return it->second->name.c_str();
+  sqlite3_vfs* system = sqlite3_vfs_find(beneath.empty() ? nullptr : beneath.c_str());
+  if (!system) return nullptr;
+  auto layer = std::make_unique<Layer>();
+  layer->name = beneath.empty() ? NAME : std::string(NAME) + "/" + beneath;
+  // The system's own for everything but opening a file.
+  layer->vfs = passing_vfs(system, layer->name.c_str(), static_cast<int>(sizeof(Handle)));
+  layer->vfs.xOpen = open_file;
+  if (sqlite3_vfs_register(&layer->vfs, 0) != SQLITE_OK) return nullptr;
+  return layers.emplace(beneath, std::move(layer)).first->second->name.c_str();
 }
 
 }  // namespace market::db

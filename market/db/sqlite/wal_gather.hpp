@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace market::db {
 
 // The name of an SQLite file system layer that is the system's own except for write-ahead
@@ -18,6 +20,10 @@ namespace market::db {
 // another process. The layer learns of that end from the connection's database file,
 // through the lock of the log index that SQLite holds while it writes. Registered on first
 // use; safe from any thread.
-const char* wal_gathering_vfs();
+//
+// `beneath` names the registered SQLite layer the gathered writes go to (empty: the
+// system's default one, as in production); tests put a layer of their own there. Null when
+// no layer of that name is registered.
+const char* wal_gathering_vfs(const std::string& beneath = "");
 
 }  // namespace market::db
