@@ -109,10 +109,11 @@ TEST_P(ShopAndCloud, PairingASetUpShopMovesItsSalesToTheCloudBranchAndSendsThemU
   ASSERT_NE(sent, nullptr) << "the sale did not reach the cloud";
   EXPECT_EQ(sent->text("hlc"), hlc_before);
   EXPECT_EQ(sent->text("branch_id"), cloud_branch());
-  // The cloud's own users came down (with PINs, without passwords).
+  // The worker, kicked by the pairing, may be in a cycle of its own meanwhile.
+  EXPECT_TRUE(eventually([&] { return sync_state()["status"] == "cevrimici"; })) << sync_state();
   const json state = sync_state();
-  EXPECT_EQ(state["status"], "cevrimici") << state;
   EXPECT_EQ(state["last_error"], "");
+  EXPECT_FALSE(state["last_ok"].is_null());
   EXPECT_EQ(state["pending"], 0);
 }
 

@@ -60,7 +60,7 @@ TEST_F(FreshShop, PairsByCodeWithoutSignInAndItsOwnerThenSignsInByPin) {
   EXPECT_EQ(login.status, 200) << login.body;
   const json status = api->get("/api/local/status").body;
   EXPECT_TRUE(status["paired"].get<bool>());
-  EXPECT_EQ(status["sync"]["status"], "cevrimici");
+  EXPECT_EQ(status["sync"]["last_error"], "") << status;
 }
 
 TEST_F(FreshShop, UnpairingForgetsTheTokenAndSyncNowThenSkips) {
