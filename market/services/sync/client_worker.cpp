@@ -167,6 +167,7 @@ std::chrono::milliseconds SyncClient::round() {
       backoff_ = BACKOFF_FIRST;
       wait = IDLE;
     } catch (const std::exception& e) {
+      state_.set_failed(e.what());
       logger("market.sync")->warn("senkron hatası: {}", e.what());
       wait = backoff_.load();
       backoff_ = std::min(wait * 2, BACKOFF_MOST);
