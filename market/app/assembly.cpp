@@ -21,6 +21,8 @@
 #include "market/api/pricing/routes.hpp"
 #include "market/api/purchases/routes.hpp"
 #include "market/api/regulatory/queue.hpp"
+#include "market/api/reports/dashboard.hpp"
+#include "market/api/reports/export.hpp"
 #include "market/api/reports/routes.hpp"
 #include "market/api/scan/lookup.hpp"
 #include "market/api/stock/counts.hpp"
@@ -85,6 +87,8 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::sync::add_routes(router);
   api::org::add_routes(router);
   api::admin::add_org_routes(router);
+  api::reports::add_export_routes(router);
+  api::reports::add_dashboard_routes(router);
   api::system::add_routes(router, s);
   register_startup(application->lifecycle(), s);
   return application;

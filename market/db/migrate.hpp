@@ -29,9 +29,9 @@ void migrate(Session& session, const std::vector<const Table*>& tables);
 // Creates and migrates the schema of every declared table; once at start-up, before the
 // first request. On PostgreSQL it runs in one transaction under the advisory lock of
 // hashtext('market_init_db'), so a second process starting at the same time waits, then
-// finds nothing left to do. On SQLite it then refreshes the query planner's statistics, so
-// a shop's data as of this start guides the choice of indexes. A failure is passed on and
-// should stop the start-up.
+// finds nothing left to do. It gathers no planner statistics (no ANALYZE): the indexes are
+// chosen so that queries need none, and a start does not grow with the shop's data. A
+// failure is passed on and should stop the start-up.
 void init_db(Database& db);
 // The same for the process-wide database.
 void init_db();

@@ -92,6 +92,16 @@ void Session::ensure_transaction_for_read() {
   reading_only_ = true;
 }
 
+void Session::begin_snapshot() {
+  if (!pending_.empty() || write_lease_) {
+    throw std::logic_error("a snapshot is for a session that has not written");
+  }
+  if (in_transaction_) end_transaction("COMMIT");
+  connection().exec(dialect().begin_snapshot());
+  in_transaction_ = true;
+  reading_only_ = true;
+}
+
 void Session::end_transaction(std::string_view statement) {
   const bool was_open = in_transaction_;
   in_transaction_ = false;

@@ -126,6 +126,14 @@ class Session {
   // afterwards fails on PostgreSQL.
   void begin_snapshot();
 
+  // Ends the open transaction and starts one in which every later read sees the same
+  // snapshot of the database (taken at its first read), for figures that must agree with each
+  // other: a deferred read transaction on SQLite, REPEATABLE READ READ ONLY on PostgreSQL.
+  // The snapshot lasts until commit, rollback or the first write, which ends it before the
+  // write transaction starts. The session must not have written: queued rows or a SQLite
+  // write transaction throw std::logic_error (on PostgreSQL the caller guarantees it).
+  void begin_snapshot();
+
   // Named flags: `sync_apply` (rows are being applied from sync) and `org_locked` (this
   // transaction holds an organisation's write lock). An absent flag is false.
   bool flag(std::string_view name) const;

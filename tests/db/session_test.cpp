@@ -368,6 +368,30 @@ TEST_P(SessionTest, RawAggregatesReturnWholeSums) {
   EXPECT_EQ(via_query, Value(3));
 }
 
+TEST_P(SessionTest, ASnapshotSeesTheDatabaseAsAtItsFirstReadWhateverCommitsMeanwhile) {
+  saved_product("Süt", 100);
+  Session reader(local());
+  EXPECT_EQ(reader.query(products()).count(), 1);
+  reader.begin_snapshot();
+  EXPECT_EQ(reader.query(products()).count(), 1);
+  saved_product("Ekmek", 200);
+  EXPECT_EQ(reader.query(products()).count(), 1) << "a commit after the snapshot stays unseen";
+  // A write ends the snapshot: what it writes goes with what is there now.
+  new_product(reader, "Peynir");
+  reader.commit();
+  EXPECT_EQ(count_products(), 3);
+  EXPECT_EQ(reader.query(products()).count(), 3);
+}
+
+TEST_P(SessionTest, OnlyASessionThatHasNotWrittenTakesASnapshot) {
+  Session writer(local());
+  new_product(writer, "Süt");
+  EXPECT_THROW(writer.begin_snapshot(), std::logic_error);
+  writer.commit();
+  writer.begin_snapshot();
+  EXPECT_EQ(writer.query(products()).count(), 1);
+}
+
 MARKET_BOTH_DATABASES(SessionTest);
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace market::core {
 namespace {
 
 std::mutex source_lock;
 std::function<std::int64_t()> source;
+thread_local std::optional<std::int64_t> held_ms;
 
 std::int64_t system_ms() {
   using namespace std::chrono;
@@ -17,6 +19,7 @@ std::int64_t system_ms() {
 }  // namespace
 
 std::int64_t wall_ms() {
+  if (held_ms) return *held_ms;
   std::function<std::int64_t()> current;
   {
     std::lock_guard guard(source_lock);
@@ -28,6 +31,14 @@ std::int64_t wall_ms() {
 void set_wall_clock(std::function<std::int64_t()> replacement) {
   std::lock_guard guard(source_lock);
   source = std::move(replacement);
+}
+
+HeldTime::HeldTime() : outermost_(!held_ms) {
+  if (outermost_) held_ms = wall_ms();
+}
+
+HeldTime::~HeldTime() {
+  if (outermost_) held_ms.reset();
 }
 
 }  // namespace market::core

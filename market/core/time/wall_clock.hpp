@@ -14,4 +14,19 @@ std::int64_t wall_ms();
 // the source must itself be safe to call from any thread.
 void set_wall_clock(std::function<std::int64_t()> source);
 
+// While it lives, `wall_ms()` on the constructing thread keeps the value it had when the
+// scope began, so a computation that reads the date and time several times (a page of figures
+// around midnight) sees one moment. Other threads keep the running clock. An inner scope
+// inside an outer one keeps the outer moment. Must be destroyed on the thread that made it.
+class HeldTime {
+ public:
+  HeldTime();
+  ~HeldTime();
+  HeldTime(const HeldTime&) = delete;
+  HeldTime& operator=(const HeldTime&) = delete;
+
+ private:
+  bool outermost_;
+};
+
 }  // namespace market::core

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "market/db/models/master.hpp"
+#include "market/db/models/transactions.hpp"
+#include "tests/api/trade/till_fixture.hpp"
+
+namespace market::api {
+namespace {
+
+using nlohmann::json;
+namespace models = db::models;
+
+constexpr std::int64_t DAY_MS = 24 * 3600 * 1000;
+
+// A shop on 8 November 2026 with sales on 20 and 30 October, 2 November and today, a party
+// with an old debt and a credit sale, lots in and out of date, a product under its minimum,
+// documents waiting for the Ministry, and instalments and cheques falling due.
+class Dashboard : public test::TillTest {
+ protected:
+  void SetUp() override {
+    TillTest::SetUp();
+    fertiliser = product("Gübre", 10000, {{"min_stock", 20000}});
+    receive(*fertiliser, 10000);
+    const db::RowPtr spray = product("İlaç", 5000, {{"track_lot", true}});
+    receive(*spray, 2000, "A", "2026-11-01");
+    receive(*spray, 3000, "B", "2027-01-15");
+    receive(*spray, 1000, "C", "2027-06-01");
+    ali = party("Ali Çiftçi", {{"credit_limit", 10000000}});
+    add(models::ledger(), {{"party_id", ali->id()},
+                           {"amount", 4000},
+                           {"kind", "acilis"},
+                           {"date", "2026-09-01T09:00:00"}});
+    add(models::installments(),
+        {{"party_id", ali->id()}, {"due_date", "2026-10-15"}, {"amount", 3000}, {"paid", 1000}});
+    add(models::checks(), {{"party_id", ali->id()},
+                           {"amount", 500},
+                           {"due_date", "2026-11-05"},
+                           {"date", "2026-10-05T09:00:00"}});
+    add(models::checks(), {{"direction", "verilen"},
+                           {"status", "verildi"},
+                           {"amount", 700},
+                           {"due_date", "2026-11-20"},
+                           {"date", "2026-10-05T09:00:00"}});
+    add(models::cash_accounts(), {{"name", "Eski kasa"}, {"active", false}});
+    for (const json& statuses : {json{{"bku_status", "bekliyor"}}, json{{"gts_status", "bekliyor"}},
+                                 json{{"bku_status", "iptal_bekliyor"}},
+                                 json{{"bku_status", "bekliyor"}, {"status", "iptal"}},
+                                 json{{"gts_status", "iptal_bekliyor"}}}) {
+      json doc = {{"doc_type", "alis"}, {"date", "2026-10-01T09:00:00"}};
+      doc.update(statuses);
+      add(models::documents(), doc);
+    }
+    for (const auto& [days_ago, units] : {std::pair{19, 1}, std::pair{9, 2}, std::pair{6, 1}}) {
+      now_ms -= days_ago * DAY_MS;
+      sell_for_cash(units);
+      now_ms += days_ago * DAY_MS;
+    }
+    sell_for_cash(1);
+    const auto credit = sell({{"lines", {{{"product_id", fertiliser->id()}, {"qty", 1}}}},
+                              {"party_id", ali->id()},
+                              {"payments", {{{"method", "veresiye"}, {"amount", 10000}}}}});
+    ASSERT_EQ(credit.status, 200) << credit.body;
+  }
+
+  void sell_for_cash(int units) {
+    const auto reply = sell({{"lines", {{{"product_id", fertiliser->id()}, {"qty", units}}}}});
+    ASSERT_EQ(reply.status, 200) << reply.body;
+  }
+
+  db::RowPtr fertiliser, ali;
+};
+
+// The figures everyone sees: expiring and expired lots, critical stock, documents waiting for
+// the Ministry, and what falls due today or fell due before.
+void expect_till_figures(const json& d) {
+  EXPECT_EQ(d["expiring"], 2);
+  EXPECT_EQ(d["expired"], 1);
+  EXPECT_EQ(d["low_stock"], 1);
+  EXPECT_EQ(d["pending_regulatory"], 3);
+  EXPECT_EQ(d["due_today"], 3);
+  EXPECT_EQ(d["due_today_total"], 12500);
+}
+
+TEST_P(Dashboard, TheOwnerSeesEveryFigureOfTodayAndTheMonth) {
+  const auto reply = api->get("/api/dashboard", owner);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const json& d = reply.body;
+  expect_till_figures(d);
+  EXPECT_EQ(d["month_total"], 30000);
+  EXPECT_EQ(d["month_count"], 3);
+  EXPECT_EQ(d["receivable"], 14000);
+  EXPECT_EQ(d["overdue"], 4000);
+
+  ASSERT_EQ(d["chart"].size(), 3u) << "20 October is before the chart's 14 days";
+  const char* days[] = {"2026-10-30", "2026-11-02", "2026-11-08"};
+  const int counts[] = {1, 1, 2};
+  const int totals[] = {20000, 10000, 20000};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(d["chart"][i]["day"], days[i]);
+    EXPECT_EQ(d["chart"][i]["count"], counts[i]);
+    EXPECT_EQ(d["chart"][i]["total"], totals[i]);
+    EXPECT_EQ(d["chart"][i]["net"], totals[i]);
+  }
+  EXPECT_EQ(d["chart"][2]["credit"], 10000);
+  const auto summary =
+      api->get("/api/reports/satis_ozet?date_from=2026-10-26&date_to=2026-11-08", owner);
+  EXPECT_EQ(d["chart"], summary.body["rows"]);
+
+  EXPECT_EQ(d["accounts"],
+            json({{{"name", "Banka hesabı"}, {"kind", "banka"}, {"balance", 0}},
+                  {{"name", "Merkez kasa"}, {"kind", "kasa"}, {"balance", 50000}},
+                  {{"name", "POS (kredi kartı)"}, {"kind", "pos"}, {"balance", 0}}}));
+
+  const json& today = d["today"];
+  EXPECT_EQ(today["date"], "2026-11-08");
+  EXPECT_EQ(today["sales_count"], 2);
+  EXPECT_EQ(today["sales_total"], 20000);
+  EXPECT_EQ(today["credit_total"], 10000);
+  EXPECT_EQ(today["returns_total"], 0);
+  EXPECT_EQ(today["cash_expected"], 50000);
+  EXPECT_EQ(today, api->get("/api/cash/day", owner).body);
+}
+
+TEST_P(Dashboard, ACashierSeesTheTillsFiguresButNoneOfTheReportsFigures) {
+  const auto reply = api->get("/api/dashboard", cashier);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const json& d = reply.body;
+  for (const char* hidden :
+       {"month_total", "month_count", "receivable", "overdue", "chart", "accounts"}) {
+    EXPECT_TRUE(d.contains(hidden)) << hidden;
+    EXPECT_TRUE(d[hidden].is_null()) << hidden << " " << d[hidden];
+  }
+  expect_till_figures(d);
+  // A cashier manages the till's cash, so today's summary is the one the cash screen shows.
+  EXPECT_EQ(d["today"]["sales_total"], 20000);
+  EXPECT_EQ(d["today"], api->get("/api/cash/day", cashier).body);
+}
+
+MARKET_BOTH_DATABASES(Dashboard);
+
+}  // namespace
+}  // namespace market::api
