@@ -66,13 +66,6 @@ void Session::begin_write_on(std::unique_ptr<Database::WriteLease> write) {
   in_transaction_ = true;
 }
 
-void Session::begin_snapshot() {
-  if (in_transaction_) throw std::logic_error("a snapshot must begin the session's transaction");
-  connection().exec(dialect().begin_snapshot());
-  in_transaction_ = true;
-  reading_only_ = !dialect().reads_in_transaction();
-}
-
 void Session::ensure_transaction_for_read() {
   if (in_transaction_) return;
   if (dialect().reads_in_transaction()) {
@@ -99,7 +92,7 @@ void Session::begin_snapshot() {
   if (in_transaction_) end_transaction("COMMIT");
   connection().exec(dialect().begin_snapshot());
   in_transaction_ = true;
-  reading_only_ = true;
+  reading_only_ = !dialect().reads_in_transaction();
 }
 
 void Session::end_transaction(std::string_view statement) {

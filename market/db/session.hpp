@@ -119,13 +119,6 @@ class Session {
   // keep other writers waiting.
   void read_on_writer_when_idle() { read_on_writer_ = true; }
   bool in_transaction() const { return in_transaction_; }
-  // For a session that only reads: starts a read-only transaction in which every read sees
-  // the same snapshot of the database (PostgreSQL REPEATABLE READ; on SQLite the snapshot of
-  // the first read), so rows committed by others meanwhile are seen by none of its reads.
-  // Must come before the session's first statement (std::logic_error otherwise); a write
-  // afterwards fails on PostgreSQL.
-  void begin_snapshot();
-
   // Ends the open transaction and starts one in which every later read sees the same
   // snapshot of the database (taken at its first read), for figures that must agree with each
   // other: a deferred read transaction on SQLite, REPEATABLE READ READ ONLY on PostgreSQL.

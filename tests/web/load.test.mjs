@@ -6,7 +6,7 @@ import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
 import {ARTEFACTS, TestBrowser} from './support/browser.mjs';
-import {set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
+import {open_till, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
 import {load_till} from './support/measure.mjs';
 import {TestServer} from './support/server.mjs';
 
@@ -20,7 +20,7 @@ describe('loading the till', () => {
     browser = await TestBrowser.open(server);
     await set_up_shop(browser.page, server);
     await sign_in_by_pin(browser.page, SHOP.owner, SHOP.pin);
-    await browser.page.locator('#scan').waitFor();
+    await open_till(browser.page);
   });
   after(async () => {
     await browser.close();

@@ -3,6 +3,12 @@
 
 export const ROUTES = [
   {
+    path: 'baslangic',
+    title: 'Başlangıç',
+    nav: true,
+    load: () => import('./dashboard/dashboard.js')
+  },
+  {
     path: 'satis',
     title: 'Satış',
     perm: 'sale.make',
@@ -39,6 +45,13 @@ export const ROUTES = [
     perm: 'stock.manage',
     nav: true,
     load: () => import('./stock/counts.js')
+  },
+  {
+    path: 'raporlar',
+    title: 'Raporlar',
+    perm: 'reports.view',
+    nav: true,
+    load: () => import('./reports/reports.js')
   },
   {
     path: 'kullanicilar',

@@ -26,6 +26,17 @@ export async function sign_in_by_pin(page, name, pin) {
   await page.keyboard.press('Enter');
 }
 
+// Waits for the start screen, where sign-in leads.
+export function start_screen(page) {
+  return page.getByRole('heading', {name: 'Başlangıç'}).waitFor();
+}
+
+// Opens the till from the menu, as a person does after signing in at the start screen.
+export async function open_till(page) {
+  await page.getByRole('link', {name: 'Satış'}).click();
+  await page.locator('#scan:focus').waitFor();
+}
+
 export async function session_token(page) {
   return page.evaluate(() => sessionStorage.getItem('market_token'));
 }
