@@ -14,7 +14,7 @@ copies = []
 for i in range(count):
     copy = dict(row, id=str(uuid.uuid4()), name=f'{prefix} {i:05d}')
     for unique in ('barcode', 'code', 'gtin'):
-        if unique in copy: copy[unique] = None
+        if unique in copy: copy[unique] = ''
     copies.append([copy[c] for c in columns])
 marks = ', '.join('?' for _ in columns)
 with con:

@@ -33,7 +33,7 @@ export function start_screen(page) {
 
 // Opens the till from the menu, as a person does after signing in at the start screen.
 export async function open_till(page) {
-  await page.getByRole('link', {name: 'Satış'}).click();
+  await page.getByRole('link', {name: 'Satış', exact: true}).click();
   await page.locator('#scan:focus').waitFor();
 }
 
@@ -62,7 +62,7 @@ export async function scan_into(page, code, label = 'Barkod') {
 
 // Sells what `codes` name at the till for cash; returns the receipt's document number.
 export async function sell_at_till(page, codes, lira) {
-  await page.getByRole('link', {name: 'Satış'}).click();
+  await page.getByRole('link', {name: 'Satış', exact: true}).click();
   for (const code of codes) {
     await page.locator('#scan:focus').waitFor();
     await page.keyboard.type(code);

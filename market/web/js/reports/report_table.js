@@ -1,6 +1,6 @@
 // A report's rows as a table: a heading a column, sorted on the client by a click on it,
 // the totals below, and only the rows in view built.
-import {h} from '../dom.js';
+import {clear, h} from '../dom.js';
 
 import {cell_text, compare_values, is_numeric} from './cells.js';
 import {rows_window} from './rows_window.js';
@@ -14,10 +14,8 @@ function cells(columns, row) {
 // The first cell names the row unless the first column has a total of its own.
 function totals_row(columns, totals) {
   if (!totals || Object.keys(totals).length === 0) return null;
-  const row = {...totals};
-  if (!(columns[0].key in totals)) row[columns[0].key] = 'Toplam';
-  const tds = cells(columns, row);
-  if (!(columns[0].key in totals)) tds[0].className = '';
+  const tds = cells(columns, totals);
+  if (!(columns[0].key in totals)) clear(tds[0], 'Toplam').className = '';
   return h('tfoot', {}, h('tr', {}, tds));
 }
 

@@ -38,9 +38,13 @@ export function bar_chart({title, labels, values, format, width = 640, height = 
       height,
       legend: {show: false},
       cursor: {show: false},
-      scales: {x: {time: false, range: [-0.5, labels.length - 0.5]}},
+      scales: {x: {time: false, auto: false, min: -0.5, max: labels.length - 0.5}},
       axes: [
-        {...axis, incrs: [1], values: (u, splits) => splits.map((i) => labels[i] ?? '')},
+        {
+          ...axis,
+          splits: () => labels.map((_, i) => i),
+          values: (u, splits) => splits.map((i) => labels[i])
+        },
         {...axis, size: 90, values: (u, splits) => splits.map(format)},
       ],
       series: [
