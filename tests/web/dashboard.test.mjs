@@ -8,7 +8,7 @@ import {before, describe, it} from 'node:test';
 import {ARTEFACTS, with_browser} from './support/browser.mjs';
 import {assert_drawn} from './support/drawn.mjs';
 import {sell_at_till, sign_in_by_pin, start_screen} from './support/flows.mjs';
-import {load_screen} from './support/measure.mjs';
+import {assert_own_and_within, load_screen} from './support/measure.mjs';
 import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {allow_negative_stock, create_product, needs, read, saved} from './support/shop_api.mjs';
 
@@ -98,11 +98,6 @@ describe('the start screen', () => {
     writeFileSync(join(ARTEFACTS, 'dashboard-load.json'), JSON.stringify({figures, warm}, null, 2));
     t.diagnostic(`${figures.file_bytes} bytes of files, ${figures.api_bytes} of replies; tiles ${
         Math.round(figures.tti_ms)} ms (cold), ${Math.round(warm.tti_ms)} ms (cached)`);
-    const origin = new URL(server.url).origin;
-    for (const response of figures.responses)
-      assert.ok(response.url.startsWith(origin + '/'), response.url);
-    assert.ok(
-        figures.file_bytes + figures.api_bytes < BUDGET_BYTES,
-        `${figures.file_bytes} bytes of files and ${figures.api_bytes} of replies`);
+    assert_own_and_within(figures, server, BUDGET_BYTES);
   });
 });

@@ -295,7 +295,7 @@ describe('what each permission offers', () => {
          const nav = page.locator('header nav');
          assert.deepEqual(
              await nav.getByRole('link').allInnerTexts(),
-             ['Satış', 'Ürünler', 'Cariler', 'Belgeler', 'Siparişler']);
+             ['Başlangıç', 'Satış', 'Ürünler', 'Cariler', 'Belgeler', 'Siparişler']);
          assert.equal(await page.getByRole('button', {name: /Fiyat|İndirim/}).count(), 0);
          assert.equal(await page.getByRole('button', {name: 'Miktar'}).count(), 1);
          await page.getByRole('link', {name: 'Ürünler'}).click();

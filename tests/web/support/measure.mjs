@@ -1,6 +1,7 @@
 // Loads a screen afresh for a signed-in session and reads what the browser recorded: the
 // time from the start of navigation to the screen's ready mark, and every response with its
 // decoded size.
+import assert from 'node:assert/strict';
 
 // The till, ready when its scan field has the focus. `cold` empties the browser cache
 // first, so every file comes from the server again; otherwise the measured load follows
@@ -41,4 +42,15 @@ export async function load_screen(browser, {cold, ready, mark, settled = null}) 
     file_bytes: sum(figures.responses.filter((r) => is_file(r.url))),
     api_bytes: sum(figures.responses.filter((r) => !is_file(r.url))),
   };
+}
+
+// Fails unless every response of the load came from `server` and all of them together
+// stayed under `budget` bytes.
+export function assert_own_and_within(figures, server, budget) {
+  const origin = new URL(server.url).origin;
+  for (const response of figures.responses)
+    assert.ok(response.url.startsWith(origin + '/'), response.url);
+  assert.ok(
+      figures.file_bytes + figures.api_bytes < budget,
+      `${figures.file_bytes} bytes of files and ${figures.api_bytes} of replies`);
 }

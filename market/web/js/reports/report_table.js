@@ -29,7 +29,11 @@ export function report_table(report) {
                                  class: (is_numeric(column.type) ? 'num ' : '') + 'sortable',
                                  scope: 'col',
                                  text: column.label,
+                                 tabindex: '0',
                                  onclick: () => sort_by(column),
+                                 onkeydown: (event) => {
+                                   if (event.key === 'Enter') sort_by(column);
+                                 },
                                }));
   const sort_by = (column) => {
     order = {key: column.key, direction: order.key === column.key ? -order.direction : 1};
