@@ -59,6 +59,6 @@ export function bar_chart({title, labels, values, format, width = 640, height = 
       ],
     };
     new uPlot(options, [labels.map((_, i) => i), values], element);
-  });
+  }, () => element.append(h('p', {class: 'muted', text: 'Grafik gösterilemedi.'})));
   return element;
 }
