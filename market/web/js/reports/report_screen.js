@@ -44,7 +44,8 @@ export async function report_screen(root, key, preset) {
       root,
       h('div', {class: 'row'}, heading,
         h('button', {type: 'button', onclick: () => navigate('raporlar')}, 'Tüm raporlar')),
-      h('div', {class: 'toolbar'}, ...filters.fields, h('span', {class: 'spacer'}), download),
+      h('div', {class: 'toolbar report-toolbar'}, ...filters.fields, h('span', {class: 'spacer'}),
+        download),
       message, area);
   await load();
 }
