@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-#include "bench/signed_in_shop.hpp"
+#include "bench/support/signed_in_shop.hpp"
 
 namespace {
 

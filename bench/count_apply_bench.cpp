@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/sqlite_statement.hpp"
-#include "bench/storage_fixture.hpp"
+#include "bench/support/sqlite_statement.hpp"
+#include "bench/support/storage_fixture.hpp"
 #include "market/core/security/uid.hpp"
 #include "market/core/time/hlc.hpp"
 #include "market/core/time/utc_text.hpp"

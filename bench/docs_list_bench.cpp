@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/signed_in_shop.hpp"
-#include "bench/timing.hpp"
+#include "bench/support/signed_in_shop.hpp"
+#include "bench/support/timing.hpp"
 #include "market/config.hpp"
 #include "market/db/migrate.hpp"
 #include "market/db/models/master.hpp"

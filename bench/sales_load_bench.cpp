@@ -22,9 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bench/one_write_client.hpp"
-#include "bench/running_server.hpp"
-#include "bench/signed_in_shop.hpp"
+#include "bench/support/one_write_client.hpp"
+#include "bench/support/running_server.hpp"
+#include "bench/support/signed_in_shop.hpp"
 #include "market/core/time/hlc.hpp"
 #include "market/core/time/local_time.hpp"
 #include "market/db/database.hpp"

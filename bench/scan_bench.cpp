@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/signed_in_shop.hpp"
-#include "bench/timing.hpp"
+#include "bench/support/signed_in_shop.hpp"
+#include "bench/support/timing.hpp"
 #include "market/config.hpp"
 #include "market/db/migrate.hpp"
 #include "market/db/models/master.hpp"

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "bench/running_server.hpp"
-#include "bench/server_process.hpp"
+#include "bench/support/running_server.hpp"
+#include "bench/support/server_process.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "bench/storage_fixture.hpp"
+#include "bench/support/storage_fixture.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"

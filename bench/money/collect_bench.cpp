@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "bench/sqlite_statement.hpp"
-#include "bench/storage_fixture.hpp"
+#include "bench/support/sqlite_statement.hpp"
+#include "bench/support/storage_fixture.hpp"
 #include "market/core/security/uid.hpp"
 #include "market/core/time/hlc.hpp"
 #include "market/core/time/utc_text.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/session.hpp"
-#include "market/services/money/collect.hpp"
+#include "market/services/money/cash/collect.hpp"
 
 namespace market::bench {
 namespace {

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "bench/sqlite_statement.hpp"
-#include "bench/storage_fixture.hpp"
+#include "bench/support/sqlite_statement.hpp"
+#include "bench/support/storage_fixture.hpp"
 #include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/db/postgres/connection.hpp"
 #include "market/db/session.hpp"
-#include "market/services/money/ageing.hpp"
-#include "market/services/money/statement.hpp"
+#include "market/services/money/credit/ageing.hpp"
+#include "market/services/money/credit/statement.hpp"
 
 namespace market::bench {
 namespace {

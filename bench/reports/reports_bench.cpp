@@ -10,8 +10,8 @@
 
 #include "bench/reports/handwritten_reports.hpp"
 #include "bench/reports/report_shop.hpp"
-#include "bench/running_server.hpp"
-#include "bench/server_process.hpp"
+#include "bench/support/running_server.hpp"
+#include "bench/support/server_process.hpp"
 #include "market/core/time/wall_clock.hpp"
 #include "market/db/session.hpp"
 #include "market/services/reports/catalogue.hpp"

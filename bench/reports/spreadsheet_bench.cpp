@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/reports/report_shop.hpp"
-#include "bench/running_server.hpp"
+#include "bench/support/running_server.hpp"
 #include "market/core/time/wall_clock.hpp"
 #include "market/db/session.hpp"
 #include "market/services/reports/catalogue.hpp"

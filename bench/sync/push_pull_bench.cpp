@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/postgres_result.hpp"
-#include "bench/storage_fixture.hpp"
+#include "bench/support/postgres_result.hpp"
+#include "bench/support/storage_fixture.hpp"
 #include "market/core/security/uid.hpp"
 #include "market/core/time/hlc.hpp"
 #include "market/db/models/service.hpp"

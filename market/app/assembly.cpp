@@ -87,6 +87,8 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::sync::add_routes(router);
   api::org::add_routes(router);
   api::admin::add_org_routes(router);
+  api::money::add_routes(router);
+  api::money::add_party_routes(router);
   api::reports::add_export_routes(router);
   api::reports::add_dashboard_routes(router);
   api::system::add_routes(router, s);

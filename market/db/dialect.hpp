@@ -36,8 +36,9 @@ class Dialect {
   // fails on a snapshot that another writer has moved past.
   virtual std::string_view begin_write() const = 0;
 
-  // The statement that starts a transaction that only reads, all of whose reads see one
-  // snapshot of the database.
+  // The statement that starts a transaction whose reads all see one snapshot of the
+  // database, taken at its first read: a deferred transaction on SQLite (in WAL mode a reader
+  // keeps the snapshot of its first read), REPEATABLE READ on PostgreSQL.
   virtual std::string_view begin_snapshot() const = 0;
 
   // Whether a session's reads run inside the transaction its writes use (PostgreSQL), or in

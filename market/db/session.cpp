@@ -92,7 +92,7 @@ void Session::begin_snapshot() {
   if (in_transaction_) end_transaction("COMMIT");
   connection().exec(dialect().begin_snapshot());
   in_transaction_ = true;
-  reading_only_ = !dialect().reads_in_transaction();
+  reading_only_ = true;
 }
 
 void Session::end_transaction(std::string_view statement) {

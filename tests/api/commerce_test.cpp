@@ -9,7 +9,7 @@
 #include "tests/kasa/support/log_capture.hpp"
 #include "tests/support/api_client.hpp"
 #include "tests/support/databases.hpp"
-#include "tests/support/fake_rates_server.hpp"
+#include "tests/support/fakes/fake_rates_server.hpp"
 #include "tests/support/rows.hpp"
 #include "tests/support/test_server.hpp"
 

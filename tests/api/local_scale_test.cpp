@@ -10,7 +10,7 @@
 #include "market/db/session.hpp"
 #include "market/hw/serial_port.hpp"
 #include "tests/api/master/data_fixture.hpp"
-#include "tests/support/pseudo_terminal.hpp"
+#include "tests/support/devices/pseudo_terminal.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace market::test {

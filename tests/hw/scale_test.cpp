@@ -9,7 +9,7 @@
 
 #include "market/core/errors.hpp"
 #include "market/hw/serial_port.hpp"
-#include "tests/support/pseudo_terminal.hpp"
+#include "tests/support/devices/pseudo_terminal.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace std::chrono_literals;

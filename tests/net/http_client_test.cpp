@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/local_http_server.hpp"
+#include "tests/support/fakes/local_http_server.hpp"
 
 namespace market::net {
 namespace {

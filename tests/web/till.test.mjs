@@ -293,9 +293,10 @@ describe('what each permission offers', () => {
        const cashier = {name: 'Can Kasiyer', role: 'cashier', pin: '1111'};
        await as_new_user(server, token, cashier, async (page) => {
          const nav = page.locator('header nav');
-         assert.deepEqual(
-             await nav.getByRole('link').allInnerTexts(),
-             ['Başlangıç', 'Satış', 'Ürünler', 'Cariler', 'Belgeler', 'Siparişler']);
+         assert.deepEqual(await nav.getByRole('link').allInnerTexts(), [
+           'Başlangıç', 'Satış', 'Ürünler', 'Cariler', 'Belgeler', 'Siparişler', 'Kasa',
+           'Cari ekstre', 'Çek / senet'
+         ]);
          assert.equal(await page.getByRole('button', {name: /Fiyat|İndirim/}).count(), 0);
          assert.equal(await page.getByRole('button', {name: 'Miktar'}).count(), 1);
          await page.getByRole('link', {name: 'Ürünler'}).click();

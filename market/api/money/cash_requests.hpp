@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "market/services/money/account_transfer.hpp"
-#include "market/services/money/collect.hpp"
-#include "market/services/money/day_closing.hpp"
-#include "market/services/money/expense.hpp"
+#include "market/services/money/cash/account_transfer.hpp"
+#include "market/services/money/cash/collect.hpp"
+#include "market/services/money/cash/day_closing.hpp"
+#include "market/services/money/cash/expense.hpp"
 
 // Reading the bodies of the cash desk's write requests. A value of the wrong JSON kind, and an
 // amount, fee or counted cash that is not a whole number of kuruş within 64 bits, is refused

@@ -3,8 +3,8 @@
 #include "market/api/guards.hpp"
 #include "market/api/retried_requests.hpp"
 #include "market/services/common/after_write.hpp"
-#include "market/services/money/late_interest.hpp"
-#include "market/services/money/statement.hpp"
+#include "market/services/money/credit/late_interest.hpp"
+#include "market/services/money/credit/statement.hpp"
 
 namespace market::api::money {
 namespace {

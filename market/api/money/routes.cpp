@@ -4,10 +4,10 @@
 #include "market/api/money/cash_requests.hpp"
 #include "market/api/retried_requests.hpp"
 #include "market/services/common/after_write.hpp"
-#include "market/services/money/cash_access.hpp"
-#include "market/services/money/cash_moves_list.hpp"
-#include "market/services/money/day_summary.hpp"
-#include "market/services/money/installments_list.hpp"
+#include "market/services/money/cash/cash_access.hpp"
+#include "market/services/money/cash/cash_moves_list.hpp"
+#include "market/services/money/cash/day_summary.hpp"
+#include "market/services/money/credit/installments_list.hpp"
 
 namespace market::api::money {
 namespace {

@@ -12,7 +12,7 @@ class SqliteDialect final : public Dialect {
   std::string_view boolean_literal(bool b) const override { return b ? "1" : "0"; }
   std::string_view begin_write() const override { return "BEGIN IMMEDIATE"; }
   // A deferred read transaction keeps the snapshot of its first read (WAL).
-  std::string_view begin_snapshot() const override { return "BEGIN"; }
+  std::string_view begin_snapshot() const override { return "BEGIN DEFERRED"; }
   bool batches_inserts() const override { return false; }
   bool reads_in_transaction() const override { return false; }
   std::string_view like_nocase() const override { return "LIKE"; }

@@ -4,7 +4,7 @@
 
 #include "market/core/decimal.hpp"
 #include "market/core/errors.hpp"
-#include "market/services/money/payment_shadow.hpp"
+#include "market/services/money/payments/payment_shadow.hpp"
 
 namespace market::services {
 namespace {

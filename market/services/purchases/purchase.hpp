@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "market/services/common/context.hpp"
-#include "market/services/money/sale_payments.hpp"
+#include "market/services/money/payments/sale_payments.hpp"
 
 // Goods received from a supplier: a purchase invoice or goods receipt (`alis`) that adds stock,
 // updates the products' costs and books what the shop owes and pays.

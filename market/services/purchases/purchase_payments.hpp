@@ -4,7 +4,7 @@
 
 #include "market/db/row.hpp"
 #include "market/services/common/context.hpp"
-#include "market/services/money/sale_payments.hpp"
+#include "market/services/money/payments/sale_payments.hpp"
 #include "market/services/purchases/invoice_currency.hpp"
 
 // What a purchase owes and pays: the supplier's ledger and the money paid out at once.

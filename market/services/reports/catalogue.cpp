@@ -4,10 +4,10 @@
 
 #include "market/core/errors.hpp"
 #include "market/services/reports/ledger_reports.hpp"
-#include "market/services/reports/movers.hpp"
-#include "market/services/reports/receivables.hpp"
-#include "market/services/reports/sales.hpp"
-#include "market/services/reports/stock.hpp"
+#include "market/services/reports/money/receivables.hpp"
+#include "market/services/reports/sales/sales.hpp"
+#include "market/services/reports/stock/movers.hpp"
+#include "market/services/reports/stock/stock.hpp"
 
 namespace market::services {
 namespace {

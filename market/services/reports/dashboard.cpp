@@ -10,10 +10,10 @@
 #include "market/db/models/transactions.hpp"
 #include "market/db/sql.hpp"
 #include "market/services/common/movement_sums.hpp"
-#include "market/services/money/cash_access.hpp"
-#include "market/services/money/day_summary.hpp"
+#include "market/services/money/cash/cash_access.hpp"
+#include "market/services/money/cash/day_summary.hpp"
 #include "market/services/reports/catalogue.hpp"
-#include "market/services/reports/report_dates.hpp"
+#include "market/services/reports/common/report_dates.hpp"
 
 namespace market::services {
 namespace {

@@ -9,7 +9,7 @@
 #include "market/db/models/transactions.hpp"
 #include "market/services/common/default_warehouse.hpp"
 #include "market/services/common/doc_numbers.hpp"
-#include "market/services/money/sale_payments.hpp"
+#include "market/services/money/payments/sale_payments.hpp"
 #include "market/services/returns/doc_rows.hpp"
 #include "market/services/returns/earlier_returns.hpp"
 #include "market/services/returns/installment_reduction.hpp"

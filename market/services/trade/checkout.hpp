@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "market/services/common/context.hpp"
-#include "market/services/money/sale_payments.hpp"
+#include "market/services/money/payments/sale_payments.hpp"
 
 // Checkout: a basket from the sales screen becomes a sale document and, in one transaction,
 // everything the sale changes.

@@ -1,5 +1,8 @@
-// Hash routes of the signed-in screens. A route names the permission it needs (or none)
-// and loads its screen module on first use, so the till does not wait for the back office.
+// Hash routes of the signed-in screens. A route names the permission it needs (a list when
+// any one of them will do, nothing when everyone may) and loads its screen module on first
+// use, so the till does not wait for the back office.
+
+const CASH_READ = ['cash.manage', 'cash.close_day', 'reports.view'];
 
 export const ROUTES = [
   {
@@ -45,6 +48,16 @@ export const ROUTES = [
     perm: 'stock.manage',
     nav: true,
     load: () => import('./stock/counts.js')
+  },
+  {path: 'kasa', title: 'Kasa', perm: CASH_READ, nav: true, load: () => import('./cash/kasa.js')},
+  {path: 'ekstre', title: 'Cari ekstre', nav: true, load: () => import('./cash/ekstre.js')},
+  {path: 'cek-senet', title: 'Çek / senet', nav: true, load: () => import('./cash/checks.js')},
+  {
+    path: 'ayarlar',
+    title: 'Ayarlar',
+    perm: 'settings.manage',
+    nav: true,
+    load: () => import('./settings/settings.js')
   },
   {
     path: 'raporlar',

@@ -9,7 +9,7 @@
 #include "market/hw/display/pole_display.hpp"
 #include "tests/api/master/data_fixture.hpp"
 #include "tests/kasa/support/log_capture.hpp"
-#include "tests/support/pseudo_terminal.hpp"
+#include "tests/support/devices/pseudo_terminal.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace market::test {

@@ -8,9 +8,9 @@
 #include "market/hw/printer/receipt.hpp"
 #include "tests/api/trade/till_fixture.hpp"
 #include "tests/hw/printer/receipt_fixtures.hpp"
-#include "tests/support/printer_capture.hpp"
-#include "tests/support/receipt_reading.hpp"
-#include "tests/support/test_cups.hpp"
+#include "tests/support/devices/receipt_reading.hpp"
+#include "tests/support/fakes/printer_capture.hpp"
+#include "tests/support/fakes/test_cups.hpp"
 
 namespace market::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "market/core/codes/identity_numbers.hpp"
 #include "market/db/models/master.hpp"
 #include "tests/api/master/data_fixture.hpp"
-#include "tests/support/datamatrix_reader.hpp"
+#include "tests/support/devices/datamatrix_reader.hpp"
 #include "tests/support/test_server.hpp"
 
 namespace market::test {

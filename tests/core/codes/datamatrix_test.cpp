@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "market/core/errors.hpp"
-#include "tests/support/datamatrix_reader.hpp"
+#include "tests/support/devices/datamatrix_reader.hpp"
 
 namespace dm = market::core::datamatrix;
 

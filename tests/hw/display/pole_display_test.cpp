@@ -10,7 +10,7 @@
 
 #include "market/hw/display/pole_lines.hpp"
 #include "market/hw/serial_port.hpp"
-#include "tests/support/pseudo_terminal.hpp"
+#include "tests/support/devices/pseudo_terminal.hpp"
 
 namespace market::hw {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/receipt_reading.hpp"
+#include "tests/support/devices/receipt_reading.hpp"
 
 namespace market::test::receipt {
 

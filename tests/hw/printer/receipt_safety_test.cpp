@@ -4,7 +4,7 @@
 
 #include "market/hw/printer/receipt.hpp"
 #include "tests/hw/printer/receipt_fixtures.hpp"
-#include "tests/support/receipt_reading.hpp"
+#include "tests/support/devices/receipt_reading.hpp"
 
 namespace market::test {
 namespace {

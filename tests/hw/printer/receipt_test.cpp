@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/hw/printer/receipt_fixtures.hpp"
-#include "tests/support/receipt_reading.hpp"
+#include "tests/support/devices/receipt_reading.hpp"
 
 namespace market::test {
 namespace {

@@ -12,8 +12,8 @@
 #include "market/hw/printer/installed_printer.hpp"
 #include "market/hw/printer/network_printer.hpp"
 #include "market/hw/printer/printer_error.hpp"
-#include "tests/support/printer_capture.hpp"
-#include "tests/support/test_cups.hpp"
+#include "tests/support/fakes/printer_capture.hpp"
+#include "tests/support/fakes/test_cups.hpp"
 
 namespace market::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "market/core/text/utf8.hpp"
 #include "market/hw/printer/cp857.hpp"
 #include "market/hw/printer/receipt_text.hpp"
-#include "tests/support/receipt_reading.hpp"
+#include "tests/support/devices/receipt_reading.hpp"
 
 namespace market::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "market/services/fx/prices.hpp"
 #include "market/services/fx/rates.hpp"
 #include "tests/support/databases.hpp"
-#include "tests/support/fake_rates_server.hpp"
+#include "tests/support/fakes/fake_rates_server.hpp"
 #include "tests/support/refusals.hpp"
 #include "tests/support/rows.hpp"
 #include "tests/support/temp_dir.hpp"

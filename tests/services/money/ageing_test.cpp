@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "market/db/models/transactions.hpp"
-#include "market/services/money/ageing.hpp"
+#include "market/services/money/credit/ageing.hpp"
 #include "tests/services/shop_service_fixture.hpp"
 
 namespace market::services {

@@ -1,11 +1,11 @@
-#include "market/services/money/installment_settlement.hpp"
+#include "market/services/money/credit/installment_settlement.hpp"
 
 #include <gtest/gtest.h>
 
 #include "market/core/errors.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
-#include "market/services/money/branch_account.hpp"
+#include "market/services/money/cash/branch_account.hpp"
 #include "tests/services/shop_service_fixture.hpp"
 
 namespace market::services {

@@ -1,4 +1,4 @@
-#include "market/services/money/payment_schedule.hpp"
+#include "market/services/money/payments/payment_schedule.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "market/services/money/payment_shadow.hpp"
+#include "market/services/money/payments/payment_shadow.hpp"
 
 #include <gtest/gtest.h>
 

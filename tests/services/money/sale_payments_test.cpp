@@ -1,4 +1,4 @@
-#include "market/services/money/sale_payments.hpp"
+#include "market/services/money/payments/sale_payments.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "market/services/reports/report_dates.hpp"
+#include "market/services/reports/common/report_dates.hpp"
 
 #include <gtest/gtest.h>
 

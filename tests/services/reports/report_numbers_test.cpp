@@ -1,4 +1,4 @@
-#include "market/services/reports/report_numbers.hpp"
+#include "market/services/reports/common/report_numbers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/common/branch_scope.hpp"
-#include "market/services/money/branch_account.hpp"
+#include "market/services/money/cash/branch_account.hpp"
 #include "market/services/money/checks/check_item.hpp"
-#include "market/services/money/installment_settlement.hpp"
+#include "market/services/money/credit/installment_settlement.hpp"
 
 namespace market::services {
 namespace {

@@ -13,8 +13,8 @@
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
 #include "market/services/money/checks/check_item.hpp"
-#include "market/services/money/installment_settlement.hpp"
-#include "market/services/money/payment_schedule.hpp"
+#include "market/services/money/credit/installment_settlement.hpp"
+#include "market/services/money/payments/payment_schedule.hpp"
 
 namespace market::services {
 namespace {

@@ -9,7 +9,7 @@ import {status_strip} from '../ui/dialog.js';
 let unmount = null;
 let listening = false;
 
-export function allowed(route) { return !route.perm || can(route.perm); }
+export function allowed(route) { return !route.perm || [route.perm].flat().some(can); }
 
 function default_route() { return ROUTES.find((route) => route.nav && allowed(route)); }
 
@@ -71,7 +71,8 @@ async function show_route(refresh = true) {
     return;
   }
   if (!allowed(route)) {
-    screen.append(h('p', {class: 'error', role: 'alert', text: denied_text(route.perm)}));
+    screen.append(
+        h('p', {class: 'error', role: 'alert', text: denied_text([route.perm].flat()[0])}));
     return;
   }
   document.title = route.title + ' · Tavilor Vododa';

@@ -23,6 +23,7 @@ export function display_updater() {
       clearTimeout(timer);
       send({lines: [], total: 0, discount: 0, message});
     },
-    stop() { clearTimeout(timer); },
+    // The till is closing and its basket with it: the display welcomes the next customer.
+    leave() { this.show_message(''); },
   };
 }

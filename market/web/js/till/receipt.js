@@ -14,14 +14,15 @@ export function change_of(doc) {
   return (doc.payments || []).filter((p) => p.amount < 0).reduce((sum, p) => sum - p.amount, 0);
 }
 
-export function show_receipt(doc) {
+// `devices`: the after_sale part of the sale, or null.
+export function show_receipt(doc, devices = null) {
   return show_dialog('Satış tamamlandı', (close) => {
     const change = change_of(doc);
     const campaigns = Array.isArray(doc.campaigns) ? doc.campaigns.join(', ') : doc.campaigns || '';
     const done =
         h('button', {type: 'button', class: 'primary', autofocus: true, onclick: () => close(true)},
           'Yeni satış', h('kbd', {text: 'Enter'}));
-    return h(
+    const element = h(
         'div', {class: 'stack receipt'},
         h('p', {class: 'muted'}, h('strong', {'data-testid': 'doc-no', text: doc.no}), ' · ',
           fmt_date(doc.date), ' · ', doc.party_name),
@@ -29,12 +30,12 @@ export function show_receipt(doc) {
           h('tbody', {},
             (doc.lines || [])
                 .map(
-                    (line) =>
-                        h('tr', {}, h('td', {text: line.name}), h('td', {
-                            class: 'num',
-                            text: `${fmt_qty(line.qty)} ${line.unit} × ${fmt_tl(line.price)}`
-                          }),
-                          h('td', {class: 'num', text: fmt_tl(line.total)}))))),
+                    (line) => h(
+                        'tr', {}, h('td', {text: line.name}), h('td', {
+                          class: 'num',
+                          text: `${fmt_qty(line.qty)} ${line.unit} × ${fmt_tl(line.price)}`
+                        }),
+                        h('td', {class: 'num', text: fmt_tl(line.total)}))))),
         h('div', {class: 'pay-summary'}, doc.discount ? row('İndirim', fmt_tl(doc.discount)) : null,
           campaigns ? row('Kampanya', campaigns) : null, row('KDV', fmt_tl(doc.kdv)),
           row('Toplam', fmt_tl(doc.total), {'data-testid': 'doc-total', class: 'num big'}),
@@ -53,6 +54,13 @@ export function show_receipt(doc) {
             h('p', {class: 'change'},
               'Para üstü: ', h('span', {'data-testid': 'receipt-change', text: fmt_tl(change)})) :
             null,
-        h('div', {class: 'actions'}, done));
+        devices ? devices.element : null,
+        h('div', {class: 'actions'}, devices ? devices.print_button : null, done));
+    element.addEventListener('keydown', (event) => {
+      if (!devices || event.key.toLocaleLowerCase('tr-TR') !== 'p') return;
+      event.preventDefault();
+      devices.print();
+    });
+    return element;
   }, {wide: true});
 }

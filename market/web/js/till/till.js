@@ -3,14 +3,18 @@
 import {get, post, query} from '../api.js';
 import {clear, debounce, h} from '../dom.js';
 import {fmt_date, fmt_pct, fmt_qty, fmt_tl, kurus_input, parse_kurus, parse_pct, parse_qty} from '../format.js';
-import {can} from '../session.js';
+import {can, is_local} from '../session.js';
 import {dialog_is_open, prompt_value, show_dialog} from '../ui/dialog.js';
 
+import {after_sale} from './after_sale.js';
 import {Basket, BasketRefusal} from './basket.js';
+import {customer_window_button} from './customer_window.js';
+import {print_receipt, till_devices} from './devices.js';
 import {display_updater} from './display.js';
 import {pick_party} from './party_picker.js';
 import {take_payment} from './payment.js';
-import {show_receipt} from './receipt.js';
+import {change_of, show_receipt} from './receipt.js';
+import {return_from_receipt} from './receipt_return.js';
 
 const MULTIPLIER = /^(\d+(?:[.,]\d{1,3})?)\*(.*)$/;
 
@@ -19,6 +23,8 @@ function key_hint(text, key) { return [text, h('kbd', {text: key})]; }
 export function mount(root) {
   const basket = new Basket();
   const display = display_updater();
+  const devices = till_devices();
+  let last_sale = null;
   let selected = null;
   let preview = null;
   let preview_note = '';
@@ -412,8 +418,26 @@ export function mount(root) {
     render_party();
     changed();
     say('Satış kaydedildi: ' + doc.no, 'good');
-    display.show_message('Teşekkür ederiz, yine bekleriz');
-    await show_receipt(doc);
+    last_sale = doc;
+    const change = change_of(doc);
+    display.show_message(
+        (change ? 'Para üstü ' + fmt_tl(change) + ' · ' : '') + 'Teşekkür ederiz, yine bekleriz');
+    await show_receipt(doc, after_sale(doc, await devices));
+  }
+
+  // The last sale of this till, or after a restart the branch's latest sale.
+  async function reprint() {
+    if (!(await devices).printer) return say('Fiş yazıcısı ayarlı değil (Ayarlar → Donanım)');
+    const doc = last_sale || (await get('/api/docs' + query({type: 'satis', limit: 1})))[0];
+    if (!doc) return say('Yazdırılacak fiş yok.');
+    const {refusal} = await print_receipt(doc);
+    return refusal ? say(refusal) : say('Fiş yeniden yazdırıldı: ' + doc.no, 'good');
+  }
+
+  async function start_return() {
+    if (!can('sale.cancel')) return;
+    const missing = await return_from_receipt();
+    if (missing) say(missing);
   }
 
   function move_selection(step) {
@@ -428,6 +452,8 @@ export function mount(root) {
     F2: () => edit_qty(),
     F3: () => edit_price(),
     F4: () => choose_party(),
+    F6: () => reprint(),
+    F7: () => start_return(),
     F8: () => edit_discount(),
     F9: () => pay(),
   };
@@ -504,6 +530,13 @@ export function mount(root) {
           tools),
         h('aside', {class: 'till-side'}, party_box, totals_box, buyer_note,
           h('div', {class: 'pay-buttons'},
+            is_local() ? h('button', {type: 'button', onclick: () => reprint()},
+                           ...key_hint('Son fiş', 'F6')) :
+                         null,
+            can('sale.cancel') ? h('button', {type: 'button', onclick: () => start_return()},
+                                   ...key_hint('Fişten iade', 'F7')) :
+                                 null,
+            is_local() ? customer_window_button() : null,
             h('button', {type: 'button', class: 'primary', onclick: () => pay()},
               ...key_hint('Ödeme', 'F9'))))));
 
@@ -520,6 +553,6 @@ export function mount(root) {
 
   return () => {
     document.removeEventListener('keydown', on_key);
-    display.stop();
+    display.leave();
   };
 }
