@@ -6,7 +6,7 @@ import {describe, it} from 'node:test';
 
 import {with_browser} from './support/browser.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {scan_into, see_alert, sell_at_till, sign_in_by_pin} from './support/flows.mjs';
+import {open_till, scan_into, see_alert, sell_at_till, sign_in_by_pin} from './support/flows.mjs';
 import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {create_product, needs, owner_token, read, saved} from './support/shop_api.mjs';
 
@@ -141,7 +141,7 @@ describe('documents from the browser', () => {
     await with_browser(server, async (cashier) => {
       await cashier.goto(server.url);
       await sign_in_by_pin(cashier, 'Can Kasiyer', '1111');
-      await cashier.locator('#scan:focus').waitFor();
+      await open_till(cashier);
       await open_document(cashier, sale.no);
       assert.equal(await cashier.getByRole('button', {name: /İade al|İptal et/}).count(), 0);
     });

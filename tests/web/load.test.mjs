@@ -6,8 +6,8 @@ import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
 import {ARTEFACTS, TestBrowser} from './support/browser.mjs';
-import {set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
-import {load_till} from './support/measure.mjs';
+import {open_till, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
+import {assert_own_and_within, load_till} from './support/measure.mjs';
 import {TestServer} from './support/server.mjs';
 
 const BUDGET_BYTES = 200 * 1024;
@@ -20,7 +20,7 @@ describe('loading the till', () => {
     browser = await TestBrowser.open(server);
     await set_up_shop(browser.page, server);
     await sign_in_by_pin(browser.page, SHOP.owner, SHOP.pin);
-    await browser.page.locator('#scan').waitFor();
+    await open_till(browser.page);
   });
   after(async () => {
     await browser.close();
@@ -32,12 +32,7 @@ describe('loading the till', () => {
     await browser.screenshot('kasa-bos');
     writeFileSync(join(ARTEFACTS, 'till-load.json'), JSON.stringify(figures, null, 2));
     assert.deepEqual(browser.foreign_requests, []);
-    const origin = new URL(server.url).origin;
-    for (const response of figures.responses)
-      assert.ok(response.url.startsWith(origin + '/'), response.url);
-    assert.ok(
-        figures.file_bytes + figures.api_bytes < BUDGET_BYTES,
-        `${figures.file_bytes} bytes of files and ${figures.api_bytes} of replies`);
+    assert_own_and_within(figures, server, BUDGET_BYTES);
     // Scripts and styles come through the long-cached versioned path.
     const assets = figures.responses.filter((r) => /\.(js|css)$/.test(new URL(r.url).pathname));
     assert.ok(assets.length > 0);

@@ -8,7 +8,7 @@ import {after, before, describe, it} from 'node:test';
 import {with_browser} from './support/browser.mjs';
 import {CapturePrinter, DRAWER_PULSE} from './support/capture_printer.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {pay_cash, sign_in_by_pin} from './support/flows.mjs';
+import {pay_cash, sign_in_by_pin, start_screen} from './support/flows.mjs';
 import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {allow_negative_stock, create_product, needs, read, saved} from './support/shop_api.mjs';
 
@@ -148,7 +148,7 @@ describe('the settings screen', () => {
     await with_browser(server, async (page) => {
       await page.goto(server.url);
       await sign_in_by_pin(page, 'Kasiyer Can', '1357');
-      await page.locator('#scan:focus').waitFor();
+      await start_screen(page);
       assert.equal(await page.getByRole('link', {name: 'Ayarlar'}).count(), 0);
       await page.goto(server.url + '#/ayarlar');
       await page.getByRole('alert').filter({hasText: 'Bu işlem için yetkiniz yok'}).waitFor();

@@ -5,7 +5,7 @@ import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
 import {TestBrowser, with_browser} from './support/browser.mjs';
-import {fill_setup, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
+import {fill_setup, open_till, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin, start_screen} from './support/flows.mjs';
 import {TestServer} from './support/server.mjs';
 
 describe('a shop computer that was never set up', () => {
@@ -60,7 +60,7 @@ describe('a shop computer that is set up', () => {
          await see_alert(page, 'Kullanıcı adı / şifre hatalı');
          await page.keyboard.type(SHOP.pin);
          await page.keyboard.press('Enter');
-         await page.locator('#scan:focus').waitFor();
+         await start_screen(page);
          assert.match(
              await page.locator('header.topbar').innerText(),
              /Ayşe Yıldız[\s\S]*İşletme Sahibi/);
@@ -77,7 +77,7 @@ describe('a shop computer that is set up', () => {
       await page.getByRole('button', {name: 'Sil'}).click();
       await page.getByRole('button', {name: SHOP.pin.at(-1), exact: true}).click();
       await page.getByRole('button', {name: 'Giriş'}).click();
-      await page.locator('#scan:focus').waitFor();
+      await start_screen(page);
     });
   });
 
@@ -90,7 +90,7 @@ describe('a shop computer that is set up', () => {
       for (const digit of SHOP.pin)
         await page.getByRole('button', {name: digit, exact: true}).tap();
       await page.getByRole('button', {name: 'Giriş'}).tap();
-      await page.locator('#scan:focus').waitFor();
+      await start_screen(page);
       assert.deepEqual(browser.page_errors.map(String), []);
     } finally {
       await browser.close();
@@ -101,7 +101,7 @@ describe('a shop computer that is set up', () => {
     await with_browser(server, async (page) => {
       await page.goto(server.url);
       await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-      await page.locator('#scan').waitFor();
+      await open_till(page);
       await page.getByRole('button', {name: 'Çıkış'}).click();
       await page.getByRole('button', {name: SHOP.owner}).waitFor();
       assert.equal(await session_token(page), null);
@@ -115,7 +115,7 @@ describe('a shop computer that is set up', () => {
     await with_browser(server, async (page) => {
       await page.goto(server.url);
       await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-      await page.locator('#scan').waitFor();
+      await open_till(page);
       await page.reload();
       await page.locator('#scan:focus').waitFor();
     });
@@ -126,7 +126,7 @@ describe('a shop computer that is set up', () => {
        await with_browser(server, async (page) => {
          await page.goto(server.url);
          await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-         await page.locator('#scan').waitFor();
+         await open_till(page);
          // A PIN change elsewhere makes every earlier token of the user invalid.
          const changed = await server.call(
              'POST', '/api/auth/password', {old: SHOP.pin, pin: '1357'}, await session_token(page));

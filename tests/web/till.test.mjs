@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
 
 import {TestBrowser, with_browser} from './support/browser.mjs';
-import {pay_cash, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
+import {open_till, pay_cash, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
 import {TestServer} from './support/server.mjs';
 import {allow_negative_stock, create_product, needs, owner_token} from './support/shop_api.mjs';
 
@@ -26,7 +26,7 @@ async function as_new_user(server, token, user, body) {
   await with_browser(server, async (page) => {
     await page.goto(server.url);
     await sign_in_by_pin(page, user.name, user.pin);
-    await page.locator('#scan:focus').waitFor();
+    await open_till(page);
     await body(page, saved.body.id);
   });
 }
@@ -63,7 +63,7 @@ describe('selling from the browser', () => {
     page = browser.page;
     await set_up_shop(page, server);
     await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-    await page.locator('#scan').waitFor();
+    await open_till(page);
   });
   after(async () => {
     assert.deepEqual(
@@ -294,8 +294,8 @@ describe('what each permission offers', () => {
        await as_new_user(server, token, cashier, async (page) => {
          const nav = page.locator('header nav');
          assert.deepEqual(await nav.getByRole('link').allInnerTexts(), [
-           'Satış', 'Ürünler', 'Cariler', 'Belgeler', 'Siparişler', 'Kasa', 'Cari ekstre',
-           'Çek / senet'
+           'Başlangıç', 'Satış', 'Ürünler', 'Cariler', 'Belgeler', 'Siparişler', 'Kasa',
+           'Cari ekstre', 'Çek / senet'
          ]);
          assert.equal(await page.getByRole('button', {name: /Fiyat|İndirim/}).count(), 0);
          assert.equal(await page.getByRole('button', {name: 'Miktar'}).count(), 1);

@@ -46,34 +46,51 @@ function detail_text(body, status) {
   return `Sunucu beklenmeyen bir yanıt verdi (${status}).`;
 }
 
-// `extra_headers` go with the request as given (an Idempotency-Key, say).
-export async function api(method, path, body, extra_headers = {}) {
+// Sends the request with the token and the branch; resolves with the response whatever its
+// status, or fails with an ApiError when no answer came.
+async function send(method, path, body, extra_headers) {
   const headers = {Accept: 'application/json', ...extra_headers};
-  const bearer = token.get();
-  if (bearer) headers.Authorization = 'Bearer ' + bearer;
+  if (token.get()) headers.Authorization = 'Bearer ' + token.get();
   if (branch.get()) headers['X-Branch'] = branch.get();
   const options = {method, headers};
   if (body !== undefined) {
     headers['Content-Type'] = 'application/json';
     options.body = JSON.stringify(body);
   }
-  let response;
   try {
-    response = await fetch(path, options);
+    return await fetch(path, options);
   } catch (cause) {
     const error = new ApiError(0, 'Sunucuya ulaşılamadı. Programın açık olduğunu kontrol edin.');
     failure_seen(error, method, path, cause);
     throw error;
   }
+}
+
+async function refusal(response, method, path, signed_in) {
   const is_json = (response.headers.get('Content-Type') || '').includes('application/json');
-  const data = is_json ? await response.json() : await response.text();
-  if (response.ok) return data;
-  const error = new ApiError(
-      response.status, detail_text(is_json ? data : null, response.status),
-      (is_json && data && data.code) || '');
-  if (response.status === 401 && bearer) session_ended(error.detail);
+  const data = is_json ? await response.json() : null;
+  const error =
+      new ApiError(response.status, detail_text(data, response.status), (data && data.code) || '');
+  if (response.status === 401 && signed_in) session_ended(error.detail);
   if (response.status >= 500 || response.status === 422) failure_seen(error, method, path);
-  throw error;
+  return error;
+}
+
+// `extra_headers` go with the request as given (an Idempotency-Key, say).
+export async function api(method, path, body, extra_headers = {}) {
+  const signed_in = Boolean(token.get());
+  const response = await send(method, path, body, extra_headers);
+  if (!response.ok) throw await refusal(response, method, path, signed_in);
+  const is_json = (response.headers.get('Content-Type') || '').includes('application/json');
+  return is_json ? response.json() : response.text();
+}
+
+// A file the server makes (a spreadsheet, say) as a Blob.
+export async function get_file(path) {
+  const signed_in = Boolean(token.get());
+  const response = await send('GET', path, undefined, {Accept: '*/*'});
+  if (!response.ok) throw await refusal(response, 'GET', path, signed_in);
+  return response.blob();
 }
 
 export const get = (path) => api('GET', path);

@@ -6,6 +6,12 @@ const CASH_READ = ['cash.manage', 'cash.close_day', 'reports.view'];
 
 export const ROUTES = [
   {
+    path: 'baslangic',
+    title: 'Başlangıç',
+    nav: true,
+    load: () => import('./dashboard/dashboard.js')
+  },
+  {
     path: 'satis',
     title: 'Satış',
     perm: 'sale.make',
@@ -52,6 +58,13 @@ export const ROUTES = [
     perm: 'settings.manage',
     nav: true,
     load: () => import('./settings/settings.js')
+  },
+  {
+    path: 'raporlar',
+    title: 'Raporlar',
+    perm: 'reports.view',
+    nav: true,
+    load: () => import('./reports/reports.js')
   },
   {
     path: 'kullanicilar',

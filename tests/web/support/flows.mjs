@@ -26,6 +26,17 @@ export async function sign_in_by_pin(page, name, pin) {
   await page.keyboard.press('Enter');
 }
 
+// Waits for the start screen, where sign-in leads.
+export function start_screen(page) {
+  return page.getByRole('heading', {name: 'Başlangıç'}).waitFor();
+}
+
+// Opens the till from the menu, as a person does after signing in at the start screen.
+export async function open_till(page) {
+  await page.getByRole('link', {name: 'Satış', exact: true}).click();
+  await page.locator('#scan:focus').waitFor();
+}
+
 export async function session_token(page) {
   return page.evaluate(() => sessionStorage.getItem('market_token'));
 }
@@ -51,7 +62,7 @@ export async function scan_into(page, code, label = 'Barkod') {
 
 // Sells what `codes` name at the till for cash; returns the receipt's document number.
 export async function sell_at_till(page, codes, lira) {
-  await page.getByRole('link', {name: 'Satış'}).click();
+  await page.getByRole('link', {name: 'Satış', exact: true}).click();
   for (const code of codes) {
     await page.locator('#scan:focus').waitFor();
     await page.keyboard.type(code);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {after, before} from 'node:test';
 
 import {TestBrowser} from './browser.mjs';
-import {session_token, set_up_shop, SHOP, sign_in_by_pin} from './flows.mjs';
+import {open_till, session_token, set_up_shop, SHOP, sign_in_by_pin} from './flows.mjs';
 import {TestServer} from './server.mjs';
 
 export async function open_owner_shop(size = {}) {
@@ -14,7 +14,7 @@ export async function open_owner_shop(size = {}) {
   const page = browser.page;
   await set_up_shop(page, server);
   await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-  await page.locator('#scan').waitFor();
+  await open_till(page);
   return {server, browser, page, token: await session_token(page)};
 }
 
