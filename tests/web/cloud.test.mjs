@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
 
-import {TestBrowser} from './support/browser.mjs';
+import {close_checked, TestBrowser} from './support/browser.mjs';
 import {FIRM, sign_in_by_password} from './support/cloud_flows.mjs';
 import {cloud_unavailable, OPERATOR, password_token, start_cloud_server} from './support/cloud_server.mjs';
 import {assert_drawn} from './support/drawn.mjs';
@@ -27,11 +27,8 @@ describe('the cloud panel', {skip: cloud_unavailable()}, () => {
   });
   after(async () => {
     try {
-      assert.deepEqual(
-          browser.foreign_requests, [], 'the page asked for something outside this server');
-      assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
+      await close_checked(browser);
     } finally {
-      await browser.close();
       await server.stop();
     }
   });

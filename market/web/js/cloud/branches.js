@@ -59,23 +59,25 @@ function branch_card(branch, refresh) {
       devices_table(branch.devices, refresh));
 }
 
+function add_branch_button() {
+  const role = profile().role;
+  if (role !== 'owner' && role !== 'superadmin') return null;
+  const button = h('button', {type: 'button'}, 'Yeni şube');
+  button.addEventListener('click', async () => {
+    if (!(await add_branch())) return;
+    notice('Şube eklendi.');
+    // Afresh, so that the branch choice of the top bar offers the new branch.
+    navigate('subeler');
+  });
+  return button;
+}
+
 async function show(root) {
   const branches = await get('/api/org/branches');
   const refresh = () => show(root).catch((error) => show_load_failure(root, error));
-  const role = profile().role;
-  const add_button = role === 'owner' || role === 'superadmin' ? h('button', {
-    type: 'button',
-    onclick: async () => {
-      if (await add_branch()) {
-        notice('Şube eklendi.');
-        refresh();
-      }
-    }
-  },
-                                                                   'Yeni şube') :
-                                                                 null;
   clear(
-      root, h('div', {class: 'row'}, h('h1', {class: 'spacer', text: 'Şubeler'}), add_button),
+      root,
+      h('div', {class: 'row'}, h('h1', {class: 'spacer', text: 'Şubeler'}), add_branch_button()),
       branches.length ? branches.map((b) => branch_card(b, refresh)) :
                         h('p', {class: 'muted', text: 'Şube yok.'}));
 }

@@ -25,7 +25,9 @@ export function pair_form({path, url, heading, on_paired}) {
   form.addEventListener('submit', (event) => {
     event.preventDefault();
     run_guarded(submit, message, async () => {
-      on_paired(await post(path, {url: address.value.trim(), code: code.value.trim()}));
+      // Without an address the server uses the cloud it was configured with.
+      const url = address.value.trim();
+      on_paired(await post(path, url ? {url, code: code.value.trim()} : {code: code.value.trim()}));
     });
   });
   return {form, focus: () => code.focus()};
