@@ -41,7 +41,7 @@ describe('pairing the shop computer with the cloud', {skip: cloud_unavailable()}
   // Filled in by the first story; the later ones go on from where it ended.
   let owner = '';
   let issued = null;
-  const link = () => page.getByRole('status', {name: 'Bulut durumu'});
+  const link = () => page.getByRole('status', {name: 'Bulut bağlantısı'});
 
   it('pairs by a code typed in small letters, shows the link in the top bar and syncs at once',
      async (t) => {

@@ -5,16 +5,15 @@ import {show_load_failure} from '../back/editor.js';
 import {clear, h} from '../dom.js';
 import {fmt_utc} from '../format.js';
 import {confirm_action, notice} from '../ui/dialog.js';
-import {refresh_sync_indicator} from '../ui/sync_indicator.js';
+import {link_state, refresh_sync_indicator} from '../ui/sync_indicator.js';
 
 import {pair_form} from './pair_form.js';
 
 function facts(status) {
   const sync = status.sync || {};
   const rows = [
-    ['Durum', status.paired ? 'Eşleştirildi' : 'Eşleştirilmedi'],
+    ['Durum', link_state(status)[0]],
     ['Sunucu adresi', status.cloud_url || '—'],
-    ['Senkron', sync.status || '—'],
     ['Son başarılı senkron', sync.last_ok ? fmt_utc(sync.last_ok) : '—'],
     ['Son hata', sync.last_error || '—'],
   ];
@@ -78,14 +77,15 @@ async function show(root) {
   });
   const sync_button = h('button', {type: 'button', class: 'primary'}, 'Şimdi senkronize et');
   sync_button.addEventListener('click', () => sync_now(sync_button, refresh));
+  const actions = status.paired ?
+      h('div', {class: 'actions'},
+        h('button', {type: 'button', onclick: () => unpair(refresh)}, 'Eşleştirmeyi kaldır'),
+        sync_button) :
+      null;
   clear(
-      root, h('h1', {text: 'Bulut'}), facts(status), refused_rows(status.sync || {}),
-      status.paired ?
-          h('div', {class: 'actions'},
-            h('button', {type: 'button', onclick: () => unpair(refresh)}, 'Eşleştirmeyi kaldır'),
-            sync_button) :
-          null,
-      pairing.form);
+      root,
+      h('div', {class: 'stack'}, h('h1', {text: 'Bulut'}), facts(status),
+        refused_rows(status.sync || {}), actions, pairing.form));
   if (!status.paired) pairing.focus();
 }
 

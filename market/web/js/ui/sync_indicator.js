@@ -13,12 +13,18 @@ const STATES = {
   cevrimdisi: ['Çevrimdışı', 'bad'],
 };
 
-const element = h('span', {class: 'sync-state', role: 'status', 'aria-label': 'Bulut durumu'});
+const element = h('span', {class: 'sync-state', role: 'status', 'aria-label': 'Bulut bağlantısı'});
 let timer = 0;
+
+// The state of the link in words and its tone ("good", "warn", "bad", "muted").
+export function link_state(status) {
+  const sync = status.sync || {};
+  return STATES[status.paired ? sync.status : 'kapali'] || ['Eşleştirildi', 'muted'];
+}
 
 function describe(status) {
   const sync = status.sync || {};
-  const [word, tone] = STATES[status.paired ? sync.status : 'kapali'] || ['Eşleştirildi', 'muted'];
+  const [word, tone] = link_state(status);
   const refused = Array.isArray(sync.refused) ? sync.refused.length : 0;
   const details = [
     sync.last_ok ? 'Son senkron: ' + fmt_utc(sync.last_ok) : '',
@@ -29,9 +35,7 @@ function describe(status) {
   clear(
       element, h('span', {class: 'dot ' + tone}), h('span', {text: word}),
       refused ? h('span', {class: 'badge bad', text: `${refused} satır reddedildi`}) : null,
-      sync.status === 'cevrimdisi' && sync.last_error ?
-          h('small', {text: sync.last_error}) :
-          null);
+      sync.status === 'cevrimdisi' && sync.last_error ? h('small', {text: sync.last_error}) : null);
 }
 
 export async function refresh_sync_indicator() {
