@@ -9,6 +9,7 @@
 #include "market/api/local/printing.hpp"
 #include "market/api/local/scale.hpp"
 #include "market/api/local/setup.hpp"
+#include "market/api/local/sync.hpp"
 #include "market/api/local/ui_error.hpp"
 #include "market/api/master/branch.hpp"
 #include "market/api/master/codes.hpp"
@@ -34,6 +35,7 @@
 #include "market/db/migrate.hpp"
 #include "market/db/session.hpp"
 #include "market/services/setup/tenant.hpp"
+#include "market/services/sync/client_worker.hpp"
 
 namespace market::app {
 namespace {
@@ -45,6 +47,8 @@ void register_startup(Lifecycle& lifecycle, const Settings& s) {
     services::ensure_superadmin(session, s.superadmin_email, s.superadmin_password);
   });
   lifecycle.on_startup(StartupStep::local_clock, [] { db::init_local_clock(); });
+  lifecycle.on_startup(StartupStep::sync_client, [] { services::sync_client().start(); });
+  lifecycle.on_shutdown([] { services::sync_client().stop(); });
 }
 
 }  // namespace
@@ -72,6 +76,7 @@ std::unique_ptr<App> build_application(Settings settings) {
   api::regulatory::add_routes(router);
   api::reports::add_routes(router);
   api::local::add_setup_routes(router);
+  api::local::add_sync_routes(router);
   api::local::add_scale_routes(router);
   api::local::add_printing_routes(router);
   api::local::add_ui_error_routes(router);

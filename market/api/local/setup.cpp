@@ -5,6 +5,7 @@
 #include "market/core/version.hpp"
 #include "market/db/kv.hpp"
 #include "market/services/setup/tenant.hpp"
+#include "market/services/sync/client_worker.hpp"
 
 namespace market::api::local {
 namespace {
@@ -12,13 +13,13 @@ namespace {
 http::Reply status(http::GuardedRequest& g) {
   db::Session& session = scope(g).session;
   return http::Reply::json({
-      // The updater and the sync client report their own state here once they run.
+      // The updater reports its own state here once it runs.
       {"update", nlohmann::json::object()},
       {"version", std::string(core::VERSION)},
       {"setup_done", !db::kv_get(session, "org_id").empty()},
       {"paired", !db::kv_get(session, "device_token").empty()},
       {"cloud_url", db::kv_get(session, "cloud_url", settings().cloud_url)},
-      {"sync", nlohmann::json::object()},
+      {"sync", services::sync_client().state().to_json()},
       {"last_backup", db::kv_get(session, "last_backup")},
       {"data_dir", settings().data_dir.string()},
   });

@@ -10,6 +10,10 @@ namespace market::services {
 // The number prefix of a document type ("STF" for `satis`, "B" for a type without one).
 std::string doc_prefix(std::string_view doc_type);
 
+// The start of the `kv` keys of every document-number counter of `branch_id`; a counter's key
+// goes on with its prefix, ":" and the day.
+std::string doc_counter_prefix(std::string_view branch_id);
+
 // The next number of `doc_type` for the context's branch today (Istanbul): prefix (with a
 // leading W on the cloud), the day as DDMMYYYY, and a counter of at least five digits that
 // restarts each day per branch and prefix. The counter is read and advanced in one statement

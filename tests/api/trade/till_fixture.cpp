@@ -25,8 +25,9 @@ void TillTest::SetUp() {
   }
   core::set_wall_clock([this] { return now_ms.load(); });
   database = std::make_unique<ScratchDatabase>(GetParam());
-  server = std::make_unique<TestServer>(
-      Environment{{"DATABASE_URL", database->url()}, {"MARKET_TCMB_URL", "http://127.0.0.1:9"}});
+  server = std::make_unique<TestServer>(Environment{{"DATABASE_URL", database->url()},
+                                                    {"MARKET_TCMB_URL", "http://127.0.0.1:9"},
+                                                    {"MARKET_CLOUD_URL", "http://127.0.0.1:9"}});
   api = std::make_unique<ApiClient>(server->client());
   const ApiReply setup = api->post(
       "/api/local/setup", {{"name", "Tarım Market"}, {"owner_name", "Ayşe"}, {"pin", "1234"}});

@@ -19,8 +19,8 @@ namespace market::test {
 // A shop computer on a fresh database of the parameter's backend, set up through its set-up
 // screen ("Tarım Market", owner Ayşe), with a cashier Can, both holding access tokens. The wall
 // clock starts at 2026-11-08 10:00 in Istanbul and moves only when told. Master data and stock are
-// written straight into the database; sales go through HTTP. The rates address points at a closed
-// local port.
+// written straight into the database; sales go through HTTP. The rates and cloud addresses point
+// at a closed local port.
 class TillTest : public ::testing::TestWithParam<Backend> {
  protected:
   static constexpr std::int64_t NOV_8_2026 = 1794121200000;
