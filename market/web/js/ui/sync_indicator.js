@@ -1,5 +1,6 @@
 // The shop computer's link to the cloud, shown in the top bar and asked again every few
-// seconds: paired or not, syncing, online, offline with the last error, rows refused.
+// seconds: paired or not, syncing, online, offline with the last error, rows refused. Its
+// width is fixed, so the menu beside it does not move under the pointer when it changes.
 import {get} from '../api.js';
 import {clear, h} from '../dom.js';
 import {fmt_utc} from '../format.js';
@@ -34,8 +35,8 @@ function describe(status) {
   element.title = details.join('\n');
   clear(
       element, h('span', {class: 'dot ' + tone}), h('span', {text: word}),
-      refused ? h('span', {class: 'badge bad', text: `${refused} satır reddedildi`}) : null,
-      sync.status === 'cevrimdisi' && sync.last_error ? h('small', {text: sync.last_error}) : null);
+      sync.status === 'cevrimdisi' && sync.last_error ? h('small', {text: sync.last_error}) : null,
+      refused ? h('span', {class: 'badge bad', text: `${refused} reddedildi`}) : null);
 }
 
 export async function refresh_sync_indicator() {
