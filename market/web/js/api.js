@@ -1,9 +1,10 @@
-// Every call to the server goes through `api`: the access token and the chosen branch are
-// added, a refusal becomes an ApiError carrying the server's own text, and a refused token
-// ends the session.
+// Every call to the server goes through `api`: the access token, the organisation the
+// operator chose and the chosen branch are added, a refusal becomes an ApiError carrying the
+// server's own text, and a refused token ends the session.
 
 const TOKEN_KEY = 'market_token';
 const BRANCH_KEY = 'market_branch';
+const ORG_KEY = 'market_org';
 
 export class ApiError extends Error {
   constructor(status, detail, code = '') {
@@ -25,17 +26,20 @@ export function on_session_end(fn) { session_ended = fn; }
 // answer, a server failure (5xx) or a request the server could not read (422).
 export function on_failure(fn) { failure_seen = fn; }
 
-export const token = {
-  get: () => sessionStorage.getItem(TOKEN_KEY) || '',
-  set: (value) => sessionStorage.setItem(TOKEN_KEY, value),
-  clear: () => sessionStorage.removeItem(TOKEN_KEY),
-};
+function stored(key) {
+  return {
+    get: () => sessionStorage.getItem(key) || '',
+    set: (value) => sessionStorage.setItem(key, value),
+    clear: () => sessionStorage.removeItem(key),
+  };
+}
 
-export const branch = {
-  get: () => sessionStorage.getItem(BRANCH_KEY) || '',
-  set: (value) => sessionStorage.setItem(BRANCH_KEY, value),
-  clear: () => sessionStorage.removeItem(BRANCH_KEY),
-};
+export const token = stored(TOKEN_KEY);
+
+export const branch = stored(BRANCH_KEY);
+
+// Only the operator's calls carry an organisation; everyone else works for their own.
+export const org = stored(ORG_KEY);
 
 // The 422 reply lists what was wrong; the person sees the messages joined.
 function detail_text(body, status) {
@@ -51,6 +55,7 @@ function detail_text(body, status) {
 async function send(method, path, body, extra_headers) {
   const headers = {Accept: 'application/json', ...extra_headers};
   if (token.get()) headers.Authorization = 'Bearer ' + token.get();
+  if (org.get()) headers['X-Org'] = org.get();
   if (branch.get()) headers['X-Branch'] = branch.get();
   const options = {method, headers};
   if (body !== undefined) {

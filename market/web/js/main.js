@@ -1,7 +1,7 @@
 // Start of the interface: what the server says decides between first set-up, sign-in and
 // the signed-in screens. The questions to the server go out before the screens' modules
 // are ready, so the two waits overlap.
-import {ApiError, branch, get, on_session_end, token} from './api.js';
+import {ApiError, branch, get, on_session_end, org, token} from './api.js';
 import {clear, h} from './dom.js';
 import {install_error_reporting} from './report_errors.js';
 import {is_local, profile, set_meta, set_profile} from './session.js';
@@ -28,6 +28,7 @@ function sign_out(message = '') {
   ui.stop_shell();
   token.clear();
   branch.clear();
+  org.clear();
   set_profile(null);
   ui.show_signin(root, {message, on_signed_in: signed_in});
 }

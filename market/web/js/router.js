@@ -1,10 +1,20 @@
 // Hash routes of the signed-in screens. A route names the permission it needs (a list when
-// any one of them will do, nothing when everyone may) and loads its screen module on first
-// use, so the till does not wait for the back office.
+// any one of them will do, nothing when everyone may), the only role or the only mode
+// ("local", "cloud") it is for, and loads its screen module on first use, so the till does not
+// wait for the back office.
 
 const CASH_READ = ['cash.manage', 'cash.close_day', 'reports.view'];
 
 export const ROUTES = [
+  // First, so that the operator starts at the organisations.
+  {
+    path: 'firmalar',
+    title: 'Firmalar',
+    role: 'superadmin',
+    mode: 'cloud',
+    nav: true,
+    load: () => import('./cloud/orgs.js')
+  },
   {
     path: 'baslangic',
     title: 'Başlangıç',
@@ -72,6 +82,22 @@ export const ROUTES = [
     perm: 'users.manage',
     nav: true,
     load: () => import('./back/users.js')
+  },
+  {
+    path: 'subeler',
+    title: 'Şubeler',
+    perm: 'device.manage',
+    mode: 'cloud',
+    nav: true,
+    load: () => import('./cloud/branches.js')
+  },
+  {
+    path: 'bulut',
+    title: 'Bulut',
+    perm: 'device.manage',
+    mode: 'local',
+    nav: true,
+    load: () => import('./local/pairing.js')
   },
 ];
 

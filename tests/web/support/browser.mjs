@@ -85,6 +85,18 @@ export class TestBrowser {
   }
 }
 
+// Checks that the page asked nothing of another address and threw nothing, and closes the
+// browser either way.
+export async function close_checked(browser) {
+  try {
+    assert.deepEqual(
+        browser.foreign_requests, [], 'the page asked for something outside this server');
+    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
+  } finally {
+    await browser.close();
+  }
+}
+
 // Runs `body(page, browser)` in a browser of its own and then checks that the page asked
 // nothing of another address and threw nothing.
 export async function with_browser(server, body) {

@@ -1,10 +1,9 @@
 // A freshly set-up shop on its own server with the owner signed in at the till, for stories
 // that run one after another in one browser; closing it checks that the page asked nothing
 // of another address and threw nothing.
-import assert from 'node:assert/strict';
 import {after, before} from 'node:test';
 
-import {TestBrowser} from './browser.mjs';
+import {close_checked, TestBrowser} from './browser.mjs';
 import {open_till, session_token, set_up_shop, SHOP, sign_in_by_pin} from './flows.mjs';
 import {TestServer} from './server.mjs';
 
@@ -20,11 +19,8 @@ export async function open_owner_shop(size = {}) {
 
 export async function close_owner_shop({server, browser}) {
   try {
-    assert.deepEqual(
-        browser.foreign_requests, [], 'the page asked for something outside this server');
-    assert.deepEqual(browser.page_errors.map(String), [], 'the page threw');
+    await close_checked(browser);
   } finally {
-    await browser.close();
     await server.stop();
   }
 }

@@ -51,6 +51,7 @@ export class TestServer {
     this.child = child;
     this.data_dir = data_dir;
     this.output = '';
+    this.after_stop = [];
     child.stderr.on('data', (chunk) => {
       this.output += chunk;
     });
@@ -122,7 +123,9 @@ export class TestServer {
   async serves(method, path) {
     const reply = await this.call(method, path, method === 'GET' ? undefined : {});
     if (reply.status === 405) return false;
-    return !(reply.status === 404 && reply.body && reply.body.detail === 'Bulunamadı' && !reply.body.code);
+    return !(
+        reply.status === 404 && reply.body && reply.body.detail === 'Bulunamadı' &&
+        !reply.body.code);
   }
 
   async stop() {
@@ -132,5 +135,6 @@ export class TestServer {
       await ended;
     }
     rmSync(this.data_dir, {recursive: true, force: true});
+    for (const step of this.after_stop) step();
   }
 }

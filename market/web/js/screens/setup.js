@@ -1,4 +1,5 @@
-// First start of a shop computer: the shop, its owner and the owner's PIN.
+// First start of a shop computer: the shop, its owner and the owner's PIN; or, for a shop
+// that already has its organisation on the cloud, pairing by a code from the web panel.
 import {post} from '../api.js';
 import {clear, h} from '../dom.js';
 import {error_line, field, run_guarded} from '../ui/form.js';
@@ -41,6 +42,23 @@ export function show_setup(root, on_done) {
       on_done();
     });
   });
-  clear(root, h('main', {class: 'center'}, form));
+  const pair_instead =
+      h('button', {type: 'button', class: 'link'},
+        'Bulutta hesabınız var mı? Eşleştirme koduyla kurun');
+  pair_instead.addEventListener('click', () => show_pairing(root, on_done));
+  clear(root, h('main', {class: 'center'}, form, pair_instead));
   name.focus();
+}
+
+// The shop's users then come from the cloud, so sign-in follows directly.
+async function show_pairing(root, on_done) {
+  const {pair_form} = await import('../local/pair_form.js');
+  const pairing = pair_form(
+      {path: '/api/local/pair', heading: 'Bulutla eşleştirerek kur', on_paired: () => on_done()});
+  clear(
+      root,
+      h('main', {class: 'center'}, pairing.form,
+        h('button', {type: 'button', class: 'link', onclick: () => show_setup(root, on_done)},
+          '← Yeni dükkan kur')));
+  pairing.focus();
 }

@@ -1,15 +1,22 @@
-// The signed-in frame: top bar with the screens the person may use, branch choice on the
-// cloud, sign-out, and the screen of the current route below it.
+// The signed-in frame: top bar with the screens the person may use, the operator's choice
+// of organisation and branch choice on the cloud, the link to the cloud on the shop
+// computer, sign-out, and the screen of the current route below it.
 import {branch, get} from '../api.js';
 import {clear, h} from '../dom.js';
 import {navigate, parse_hash, ROUTES} from '../router.js';
 import {can, denied_text, is_local, profile, set_profile} from '../session.js';
 import {status_strip} from '../ui/dialog.js';
+import {org_picker} from '../ui/org_picker.js';
+import {start_sync_indicator, stop_sync_indicator, sync_indicator} from '../ui/sync_indicator.js';
 
 let unmount = null;
 let listening = false;
 
-export function allowed(route) { return !route.perm || [route.perm].flat().some(can); }
+export function allowed(route) {
+  if (route.mode && (route.mode === 'local') !== is_local()) return false;
+  if (route.role && profile().role !== route.role) return false;
+  return !route.perm || [route.perm].flat().some(can);
+}
 
 function default_route() { return ROUTES.find((route) => route.nav && allowed(route)); }
 
@@ -44,7 +51,8 @@ function top_bar(user, sign_out, current) {
                      navigate(route.path);
                    }
                  }))),
-      branch_picker(user),
+      user.role === 'superadmin' && !is_local() ? org_picker(() => show_route(false)) : null,
+      branch_picker(user), is_local() ? sync_indicator() : null,
       h('span', {class: 'who'}, h('span', {text: user.name}), h('small', {text: user.role_label})),
       h('button', {type: 'button', class: 'muted-button', onclick: () => sign_out()}, 'Çıkış'));
 }
@@ -71,8 +79,10 @@ async function show_route(refresh = true) {
     return;
   }
   if (!allowed(route)) {
-    screen.append(
-        h('p', {class: 'error', role: 'alert', text: denied_text([route.perm].flat()[0])}));
+    const perms = [route.perm || []].flat();
+    const text =
+        perms.length && !perms.some(can) ? denied_text(perms[0]) : 'Bu ekran burada kullanılamaz.';
+    screen.append(h('p', {class: 'error', role: 'alert', text}));
     return;
   }
   document.title = route.title + ' · Tavilor Vododa';
@@ -92,6 +102,7 @@ const shell = {
 export function stop_shell() {
   if (unmount) unmount();
   unmount = null;
+  stop_sync_indicator();
 }
 
 export function start_shell(root, sign_out) {
@@ -102,5 +113,6 @@ export function start_shell(root, sign_out) {
     window.addEventListener('hashchange', () => show_route());
     listening = true;
   }
+  if (is_local()) start_sync_indicator();
   show_route(false);
 }
