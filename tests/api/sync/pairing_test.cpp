@@ -5,7 +5,7 @@
 #include "market/db/session.hpp"
 #include "tests/api/sync/cloud_process.hpp"
 #include "tests/api/trade/till_fixture.hpp"
-#include "tests/support/local_http_server.hpp"
+#include "tests/support/fakes/local_http_server.hpp"
 
 namespace market::test {
 namespace {

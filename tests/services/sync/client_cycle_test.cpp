@@ -9,7 +9,7 @@
 #include "market/db/session.hpp"
 #include "market/services/sync/client_cycle.hpp"
 #include "tests/support/databases.hpp"
-#include "tests/support/local_http_server.hpp"
+#include "tests/support/fakes/local_http_server.hpp"
 
 namespace market::services {
 namespace {
