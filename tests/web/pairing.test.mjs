@@ -9,7 +9,7 @@ import {close_checked, TestBrowser, with_browser} from './support/browser.mjs';
 import {create_firm, FIRM} from './support/cloud_flows.mjs';
 import {cloud_unavailable, OPERATOR, password_token, start_cloud_server} from './support/cloud_server.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {see_alert, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
+import {see_alert, set_up_shop, SHOP, sign_in_by_pin, start_screen} from './support/flows.mjs';
 import {TestServer} from './support/server.mjs';
 import {needs, read, saved} from './support/shop_api.mjs';
 
@@ -53,7 +53,7 @@ describe('pairing the shop computer with the cloud', {skip: cloud_unavailable()}
 
        await set_up_shop(page, shop);
        await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
-       await page.locator('#scan').waitFor();
+       await start_screen(page);
        await link().filter({hasText: 'Bulut bağlı değil'}).waitFor();
 
        await page.getByRole('link', {name: 'Bulut'}).click();
