@@ -131,7 +131,9 @@ describe('a shop computer that is set up', () => {
          const changed = await server.call(
              'POST', '/api/auth/password', {old: SHOP.pin, pin: '1357'}, await session_token(page));
          assert.equal(changed.status, 200);
-         await page.getByRole('link', {name: 'Ürünler'}).click();
+         // The next signed-in call finds out: the screen's own, or one the top bar makes on
+         // its own first, which leaves no menu to click.
+         await page.getByRole('link', {name: 'Ürünler'}).click({timeout: 5000}).catch(() => {});
          await page.getByText('Oturum süresi doldu, yeniden giriş yapın').waitFor();
          await page.getByRole('button', {name: SHOP.owner}).waitFor();
          assert.equal(await session_token(page), null);
