@@ -36,13 +36,16 @@ using Handler = std::function<Reply(GuardedRequest&)>;
 // matching one non-empty segment. `raw_body` marks endpoints that read a body which is not
 // JSON (file uploads, provider callbacks). `body_limit` is the longest body in bytes the
 // endpoint takes; a longer one is refused with 413, unread when its length is declared and
-// as soon as it crosses the limit when it comes in chunks.
+// as soon as it crosses the limit when it comes in chunks. `permissions` names what a
+// signed-in caller must hold, any one of them, for every call: the operation refuses with 403
+// without it. Empty when no permission is needed or when which one depends on the path or body.
 struct Route {
   std::string method;
   std::string pattern;
   Guard guard;
   Handler handler;
   std::string summary;
+  std::vector<std::string> permissions = {};
   bool raw_body = false;
   std::size_t body_limit = DEFAULT_BODY_LIMIT;
 };

@@ -1,22 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "market/core/security/perms.hpp"
 #include "market/db/models/registry.hpp"
 #include "market/db/models/service.hpp"
+#include "market/db/row.hpp"
 #include "market/db/session.hpp"
 #include "tests/api/sync/cloud_fixture.hpp"
+#include "tests/api/trade/till_fixture.hpp"
 #include "tests/support/tokens.hpp"
 
 // Every route of the registry on the cloud, called as its guard declares it must refuse (no
 // token, a bad token, a device's token where a user's belongs and the other way round, the
 // owner at the operator's routes) and by the owner of another business with the first
 // business's ids in its path, query and body: refused as declared, never answered with the
-// first business's data, and nothing of the first business changed.
+// first business's data, and nothing of the first business changed. Every route is also held
+// to the permission it declares.
 namespace market::api {
 namespace {
 
@@ -203,7 +208,111 @@ TEST_P(RouteGuards, AnotherBusinessNeverReadsOrChangesTheFirstOnesRows) {
   EXPECT_EQ(fingerprint(), before) << "a call of the other business changed the first one's rows";
 }
 
+// A signed-in user of a role (an unknown role holds nothing) and what it holds.
+struct Caller {
+  std::string role, token;
+  std::set<std::string> perms;
+};
+
+Caller caller_of(const std::string& role, const std::string& token) {
+  return {role, token, core::perms_for(role, json::array())};
+}
+
+// The permission label a 403 reply refuses for, empty for any other reply.
+std::string permission_refused(const httplib::Result& reply) {
+  if (reply->status != 403) return "";
+  const std::string text = json::parse(reply->body, nullptr, false).dump();
+  const std::string mark = "Bu işlem için yetkiniz yok: ";
+  const std::size_t at = text.find(mark);
+  if (at == std::string::npos) return "";
+  return text.substr(at + mark.size(), text.find('"', at) - at - mark.size());
+}
+
+bool holds_any(const Caller& caller, const std::vector<std::string>& perms) {
+  return std::any_of(perms.begin(), perms.end(),
+                     [&](const std::string& p) { return caller.perms.count(p) > 0; });
+}
+
+// Calls every route guarded by one of `guards` as each of `callers` (built-in roles first, one
+// holding nothing last) with a real report key and `id` in its placeholders and an empty body. A
+// caller holding none of the route's permissions is refused with 403 and the first one's label (the
+// caller holding nothing only where every built-in role holds one); no caller is ever refused for a
+// permission it holds or, where the path names no master table, one the route does not declare.
+void expect_routes_need_their_permissions(const test::TestServer& server,
+                                          const std::set<std::string>& guards,
+                                          const std::vector<Caller>& callers,
+                                          const httplib::Headers& headers, const std::string& id) {
+  std::unique_ptr<httplib::Client> client = server.client();
+  const Caller& holds_nothing = callers.back();
+  for (const http::Route& route : server.routes()) {
+    if (!guards.count(route.guard.name)) continue;
+    std::string pattern = route.pattern;
+    if (const std::size_t at = pattern.find("{key}"); at != std::string::npos) {
+      pattern.replace(at, strlen("{key}"), "satis_ozet");
+    }
+    const std::string path = filled(pattern, id);
+    const std::string what = route.method + " " + route.pattern;
+    const bool a_role_lacks = std::any_of(callers.begin(), callers.end() - 1, [&](const Caller& c) {
+      return !holds_any(c, route.permissions);
+    });
+    for (const Caller& caller : callers) {
+      httplib::Headers as_caller = headers;
+      as_caller.emplace("Authorization", "Bearer " + caller.token);
+      const httplib::Result reply = call(*client, route, path, as_caller);
+      ASSERT_TRUE(reply) << what;
+      const std::string refused_for = permission_refused(reply);
+      for (const std::string& perm : caller.perms) {
+        EXPECT_NE(refused_for, core::perm_label(perm))
+            << what << " refused the " << caller.role << " a permission it holds";
+      }
+      // A master table's permission follows the table named in the path.
+      if (!refused_for.empty() && route.pattern.find("{table}") == std::string::npos) {
+        EXPECT_EQ(refused_for, route.permissions.empty()
+                                   ? "nothing declared"
+                                   : core::perm_label(route.permissions.front()))
+            << what << " refused the " << caller.role << " for a permission it does not declare";
+      }
+      const bool tried = &caller != &holds_nothing || !a_role_lacks;
+      if (route.permissions.empty() || holds_any(caller, route.permissions) || !tried) continue;
+      EXPECT_EQ(reply->status, 403)
+          << what << " called by the " << caller.role << " → " << reply->body.substr(0, 300);
+      EXPECT_EQ(refused_for, core::perm_label(route.permissions.front()))
+          << what << " called by the " << caller.role;
+    }
+  }
+}
+
+TEST_P(RouteGuards, EveryRouteNeedsThePermissionItDeclaresAndNoneItsCallerHolds) {
+  std::vector<Caller> callers;
+  for (const char* role : {"owner", "manager", "cashier", "stajyer"}) {
+    db::Session session = db::SessionLocal();
+    db::RowPtr user = db::Row::create(db::models::users());
+    user->set("org_id", org);
+    if (!db::models::is_org_wide("users")) user->set("branch_id", branch_a);
+    user->set("name", std::string("Deneme ") + role);
+    user->set("role", role);
+    session.add(user);
+    session.commit();
+    callers.push_back(caller_of(role, test::token_of(*user)));
+  }
+  expect_routes_need_their_permissions(*server, {"current_user", "get_ctx"}, callers,
+                                       {{"X-Branch", branch_a}}, a_ids[0]);
+}
+
 MARKET_BOTH_DATABASES(RouteGuards);
+
+class LocalRouteGuards : public test::TillTest {};
+
+TEST_P(LocalRouteGuards, EveryRouteNeedsThePermissionItDeclaresAndNoneItsCallerHolds) {
+  std::vector<Caller> callers;
+  for (const char* role : {"owner", "manager", "cashier", "stajyer"}) {
+    callers.push_back(caller_of(role, sign_in(std::string("Deneme ") + role, role)));
+  }
+  expect_routes_need_their_permissions(*server, {"current_user", "get_ctx", "_local_only+get_ctx"},
+                                       callers, {}, product("Tohum", 1000)->id());
+}
+
+MARKET_BOTH_DATABASES(LocalRouteGuards);
 
 }  // namespace
 }  // namespace market::api

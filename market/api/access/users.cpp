@@ -19,8 +19,9 @@ http::Reply save(http::GuardedRequest& g) {
 }  // namespace
 
 void add_user_routes(http::Router& router) {
-  router.add({"GET", "/api/users", get_ctx(), list, "Kullanıcılar"});
-  router.add({"POST", "/api/users", get_ctx(), save, "Kullanıcı ekleme / güncelleme"});
+  router.add({"GET", "/api/users", get_ctx(), list, "Kullanıcılar", {"users.manage"}});
+  router.add(
+      {"POST", "/api/users", get_ctx(), save, "Kullanıcı ekleme / güncelleme", {"users.manage"}});
 }
 
 }  // namespace market::api::access

@@ -88,10 +88,18 @@ http::Reply cancel_document(http::GuardedRequest& g) {
 }  // namespace
 
 void add_undo_routes(http::Router& router) {
-  router.add({"POST", "/api/docs/{doc_id}/return", get_ctx_writing(), once_per_key(return_document),
-              "Satış veya alış iadesi"});
-  router.add({"POST", "/api/docs/{doc_id}/cancel", get_ctx_writing(), once_per_key(cancel_document),
-              "Belge iptali"});
+  router.add({"POST",
+              "/api/docs/{doc_id}/return",
+              get_ctx_writing(),
+              once_per_key(return_document),
+              "Satış veya alış iadesi",
+              {"sale.cancel"}});
+  router.add({"POST",
+              "/api/docs/{doc_id}/cancel",
+              get_ctx_writing(),
+              once_per_key(cancel_document),
+              "Belge iptali",
+              {"sale.cancel"}});
 }
 
 }  // namespace market::api::documents

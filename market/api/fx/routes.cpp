@@ -45,13 +45,22 @@ http::Reply fx_diff(http::GuardedRequest& g) {
 
 void add_routes(http::Router& router) {
   router.add({"GET", "/api/fx", get_ctx(), current, "Güncel döviz kurları"});
-  router.add({"POST", "/api/fx/manual", get_ctx(), manual, "Kurları elle girme"});
-  router.add({"POST", "/api/fx/update-prices", get_ctx(), update_prices,
-              "Dövizli ürünlerin fiyatlarını kurla güncelleme"});
+  router.add(
+      {"POST", "/api/fx/manual", get_ctx(), manual, "Kurları elle girme", {"settings.manage"}});
+  router.add({"POST",
+              "/api/fx/update-prices",
+              get_ctx(),
+              update_prices,
+              "Dövizli ürünlerin fiyatlarını kurla güncelleme",
+              {"product.manage"}});
   router.add({"GET", "/api/parties/{pid}/fx", get_ctx(), party_fx,
               "Dövizli carinin iki para birimindeki bakiyesi"});
-  router.add({"POST", "/api/parties/{pid}/fx-diff", get_ctx(), once_per_key(fx_diff),
-              "Dövizli cariye kur farkı kaydetme"});
+  router.add({"POST",
+              "/api/parties/{pid}/fx-diff",
+              get_ctx(),
+              once_per_key(fx_diff),
+              "Dövizli cariye kur farkı kaydetme",
+              {"cash.manage"}});
 }
 
 }  // namespace market::api::fx

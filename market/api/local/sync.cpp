@@ -49,9 +49,18 @@ http::Reply sync_now(http::GuardedRequest& g) {
 
 void add_sync_routes(http::Router& router) {
   router.add({"POST", "/api/local/pair", local_only(), pair, "Buluta eşleştir"});
-  router.add(
-      {"POST", "/api/local/pair-auth", local_ctx(), pair_auth, "Kurulu programı buluta eşleştir"});
-  router.add({"POST", "/api/local/unpair", local_ctx(), unpair, "Bulut eşleştirmesini kaldır"});
+  router.add({"POST",
+              "/api/local/pair-auth",
+              local_ctx(),
+              pair_auth,
+              "Kurulu programı buluta eşleştir",
+              {"device.manage"}});
+  router.add({"POST",
+              "/api/local/unpair",
+              local_ctx(),
+              unpair,
+              "Bulut eşleştirmesini kaldır",
+              {"device.manage"}});
   router.add({"POST", "/api/local/sync-now", local_only(), sync_now, "Şimdi senkronize et"});
 }
 

@@ -23,8 +23,13 @@ http::Reply audit(http::GuardedRequest& g) {
 
 void add_branch_routes(http::Router& router) {
   router.add({"GET", "/api/branch", get_ctx(), read, "Şube bilgileri ve ayarları"});
-  router.add({"POST", "/api/branch", get_ctx(), save, "Şube bilgilerini ve ayarlarını kaydetme"});
-  router.add({"GET", "/api/audit", get_ctx(), audit, "İşlem günlüğü"});
+  router.add({"POST",
+              "/api/branch",
+              get_ctx(),
+              save,
+              "Şube bilgilerini ve ayarlarını kaydetme",
+              {"settings.manage"}});
+  router.add({"GET", "/api/audit", get_ctx(), audit, "İşlem günlüğü", {"reports.view"}});
 }
 
 }  // namespace market::api::master

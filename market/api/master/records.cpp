@@ -63,6 +63,7 @@ http::Reply remove(http::GuardedRequest& g) {
 void add_record_routes(http::Router& router) {
   router.add({"GET", "/api/m/{table}", master_ctx(), list, "Ana kayıtların listesi"});
   router.add({"GET", "/api/m/{table}/{id_}", master_ctx(), read, "Tek ana kayıt"});
+  // Writes need the permission of the table in the path.
   router.add({"POST", "/api/m/{table}", master_ctx(), save, "Ana kayıt ekleme / güncelleme"});
   router.add({"DELETE", "/api/m/{table}/{id_}", master_ctx(), remove, "Ana kayıt silme"});
 }

@@ -33,9 +33,18 @@ http::Reply act(http::GuardedRequest& g) {
 
 void add_check_routes(http::Router& router) {
   router.add({"GET", "/api/checks", get_ctx(), list, "Çek ve senetler"});
-  router.add({"POST", "/api/checks", get_ctx_writing(), once_per_key(create), "Çek / senet kaydı"});
-  router.add({"POST", "/api/checks/{cid}/action", get_ctx_writing(), once_per_key(act),
-              "Çek / senet işlemi (tahsil, ciro, karşılıksız, ödendi, iade)"});
+  router.add({"POST",
+              "/api/checks",
+              get_ctx_writing(),
+              once_per_key(create),
+              "Çek / senet kaydı",
+              {"check.manage"}});
+  router.add({"POST",
+              "/api/checks/{cid}/action",
+              get_ctx_writing(),
+              once_per_key(act),
+              "Çek / senet işlemi (tahsil, ciro, karşılıksız, ödendi, iade)",
+              {"check.manage"}});
 }
 
 }  // namespace market::api::money

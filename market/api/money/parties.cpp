@@ -43,6 +43,7 @@ void add_party_routes(http::Router& router) {
   router.add({"GET", "/api/parties/{pid}/statement", get_ctx(), statement, "Cari hesap ekstresi"});
   router.add(
       {"GET", "/api/parties/{pid}/interest", get_ctx(), interest_preview, "Vade farkı önizlemesi"});
+  // Needs cash.manage only when there is interest to post.
   router.add({"POST", "/api/parties/{pid}/interest", get_ctx_writing(), once_per_key(interest_post),
               "Vade farkı kaydetme"});
 }

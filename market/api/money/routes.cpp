@@ -45,17 +45,34 @@ http::Reply installments(http::GuardedRequest& g) {
 }  // namespace
 
 void add_routes(http::Router& router) {
-  router.add({"GET", "/api/cash/moves", get_ctx(), moves, "Kasa hareketleri"});
-  router.add({"POST", "/api/cash/collect", get_ctx_writing(),
-              once_per_key(write<read_collect_request, services::collect>), "Tahsilat / ödeme"});
-  router.add({"POST", "/api/cash/expense", get_ctx_writing(),
-              once_per_key(write<read_expense_request, services::expense>), "Gelir / gider fişi"});
-  router.add({"POST", "/api/cash/transfer", get_ctx_writing(),
+  router.add(
+      {"GET", "/api/cash/moves", get_ctx(), moves, "Kasa hareketleri", services::CASH_READ_PERMS});
+  router.add({"POST",
+              "/api/cash/collect",
+              get_ctx_writing(),
+              once_per_key(write<read_collect_request, services::collect>),
+              "Tahsilat / ödeme",
+              {"cash.manage"}});
+  router.add({"POST",
+              "/api/cash/expense",
+              get_ctx_writing(),
+              once_per_key(write<read_expense_request, services::expense>),
+              "Gelir / gider fişi",
+              {"cash.manage"}});
+  router.add({"POST",
+              "/api/cash/transfer",
+              get_ctx_writing(),
               once_per_key(write<read_transfer_request, services::transfer_between_accounts>),
-              "Hesaplar arası virman"});
-  router.add({"GET", "/api/cash/day", get_ctx(), day, "Günlük kasa özeti"});
-  router.add({"POST", "/api/cash/close-day", get_ctx_writing(),
-              once_per_key(write<read_close_day_request, services::close_day>), "Gün sonu"});
+              "Hesaplar arası virman",
+              {"cash.manage"}});
+  router.add(
+      {"GET", "/api/cash/day", get_ctx(), day, "Günlük kasa özeti", services::CASH_READ_PERMS});
+  router.add({"POST",
+              "/api/cash/close-day",
+              get_ctx_writing(),
+              once_per_key(write<read_close_day_request, services::close_day>),
+              "Gün sonu",
+              {"cash.close_day"}});
   router.add({"GET", "/api/installments", get_ctx(), installments, "Taksitler"});
 }
 

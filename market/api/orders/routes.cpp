@@ -62,12 +62,18 @@ http::Reply open_orders(http::GuardedRequest& g) {
 void add_routes(http::Router& router) {
   router.add({"GET", "/api/orders", get_ctx(), list, "Teklif / sipariş listesi"});
   router.add({"GET", "/api/orders/{doc_id}", get_ctx(), detail, "Teklif / sipariş ayrıntısı"});
+  // A purchase order needs purchase.make, a quote or a sales order sale.make: which one is
+  // known only from the body or the stored document.
   router.add(
       {"POST", "/api/orders", get_ctx_writing(), once_per_key(save), "Teklif / sipariş kaydetme"});
   router.add({"POST", "/api/orders/{doc_id}/status", get_ctx_writing(), once_per_key(status),
               "Teklif / sipariş durumu"});
-  router.add({"POST", "/api/orders/{doc_id}/to-order", get_ctx_writing(), once_per_key(to_order),
-              "Teklifi siparişe çevirme"});
+  router.add({"POST",
+              "/api/orders/{doc_id}/to-order",
+              get_ctx_writing(),
+              once_per_key(to_order),
+              "Teklifi siparişe çevirme",
+              {"sale.make"}});
   router.add(
       {"GET", "/api/stock/open-orders", get_ctx(), open_orders, "Açık siparişlerdeki miktarlar"});
 }

@@ -48,10 +48,20 @@ http::Reply pair(http::GuardedRequest& g) {
 
 void add_routes(http::Router& router) {
   router.add({"GET", "/api/org/branches", get_ctx(), branches, "Şubeler ve cihazları"});
-  router.add({"POST", "/api/org/branches", get_ctx(), add_branch, "Yeni şube"});
-  router.add({"POST", "/api/org/devices", get_ctx(), pair_code, "Cihaz eşleştirme kodu"});
   router.add(
-      {"POST", "/api/org/devices/{dev_id}/revoke", get_ctx(), revoke, "Cihazın yetkisini kaldır"});
+      {"POST", "/api/org/branches", get_ctx(), add_branch, "Yeni şube", {"settings.manage"}});
+  router.add({"POST",
+              "/api/org/devices",
+              get_ctx(),
+              pair_code,
+              "Cihaz eşleştirme kodu",
+              {"device.manage"}});
+  router.add({"POST",
+              "/api/org/devices/{dev_id}/revoke",
+              get_ctx(),
+              revoke,
+              "Cihazın yetkisini kaldır",
+              {"device.manage"}});
   router.add({"POST", "/api/devices/pair", open_session(), pair, "Cihaz eşleştirme"});
 }
 

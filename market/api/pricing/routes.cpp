@@ -53,12 +53,21 @@ void add_routes(http::Router& router) {
               "Sepetin kampanya indirimlerinin önizlemesi"});
   router.add({"GET", "/api/price-lists/{pl_id}/items", get_ctx(), items,
               "Fiyat listesinin ürünleri ve sabit fiyatları"});
-  router.add({"POST", "/api/price-lists/{pl_id}/items", get_ctx(), save_items,
-              "Fiyat listesinin sabit fiyatlarını kaydetme"});
+  router.add({"POST",
+              "/api/price-lists/{pl_id}/items",
+              get_ctx(),
+              save_items,
+              "Fiyat listesinin sabit fiyatlarını kaydetme",
+              {"product.manage"}});
+  // Needs sale.discount only for a price list other than the party's own.
   router.add({"GET", "/api/price-lists/{pl_id}/prices", get_ctx(), prices,
               "Fiyat listesine göre ürün fiyatları"});
-  router.add({"POST", "/api/products/bulk-price", get_ctx(), bulk_price,
-              "Toplu fiyat değişikliği (önizleme veya uygulama)"});
+  router.add({"POST",
+              "/api/products/bulk-price",
+              get_ctx(),
+              bulk_price,
+              "Toplu fiyat değişikliği (önizleme veya uygulama)",
+              {"product.manage"}});
   router.add(
       {"GET", "/api/products/{pid}/price-history", get_ctx(), history, "Ürünün fiyat geçmişi"});
 }

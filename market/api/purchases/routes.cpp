@@ -19,8 +19,12 @@ http::Reply receive(http::GuardedRequest& g) {
 }  // namespace
 
 void add_routes(http::Router& router) {
-  router.add({"POST", "/api/purchases", get_ctx_writing(), once_per_key(receive),
-              "Alış (mal kabul) kaydetme"});
+  router.add({"POST",
+              "/api/purchases",
+              get_ctx_writing(),
+              once_per_key(receive),
+              "Alış (mal kabul) kaydetme",
+              {"purchase.make"}});
 }
 
 }  // namespace market::api::purchases

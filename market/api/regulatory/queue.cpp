@@ -24,8 +24,12 @@ http::Reply mark_regulatory(http::GuardedRequest& g) {
 void add_routes(http::Router& router) {
   router.add({"GET", "/api/regulatory", get_ctx(), regulatory_queue,
               "Bakanlığa bildirilecek satışlar (BKÜ / GTS)"});
-  router.add({"POST", "/api/docs/{doc_id}/regulatory", get_ctx(), mark_regulatory,
-              "Belgenin BKÜ / GTS bildirim durumunu işaretleme"});
+  router.add({"POST",
+              "/api/docs/{doc_id}/regulatory",
+              get_ctx(),
+              mark_regulatory,
+              "Belgenin BKÜ / GTS bildirim durumunu işaretleme",
+              {"regulatory.manage"}});
 }
 
 }  // namespace market::api::regulatory

@@ -29,7 +29,8 @@ http::Reply workbook(http::GuardedRequest& g) {
 }  // namespace
 
 void add_export_routes(http::Router& router) {
-  router.add({"GET", "/api/reports/{key}/xlsx", get_ctx(), workbook, "Rapor (Excel)"});
+  router.add(
+      {"GET", "/api/reports/{key}/xlsx", get_ctx(), workbook, "Rapor (Excel)", {"reports.view"}});
 }
 
 }  // namespace market::api::reports

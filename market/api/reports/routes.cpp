@@ -27,7 +27,7 @@ http::Reply report(http::GuardedRequest& g) {
 
 void add_routes(http::Router& router) {
   router.add({"GET", "/api/reports", current_user(), catalogue, "Rapor listesi"});
-  router.add({"GET", "/api/reports/{key}", get_ctx(), report, "Rapor"});
+  router.add({"GET", "/api/reports/{key}", get_ctx(), report, "Rapor", {"reports.view"}});
 }
 
 }  // namespace market::api::reports

@@ -69,13 +69,25 @@ http::Reply apply(http::GuardedRequest& g) {
 
 void add_count_routes(http::Router& router) {
   router.add({"GET", "/api/stock/counts", get_ctx(), list, "Stok sayımları"});
-  router.add({"POST", "/api/stock/counts", get_ctx_writing(), once_per_key(start),
-              "Stok sayımı başlatma"});
+  router.add({"POST",
+              "/api/stock/counts",
+              get_ctx_writing(),
+              once_per_key(start),
+              "Stok sayımı başlatma",
+              {"stock.manage"}});
   router.add({"GET", "/api/stock/counts/{cid}", get_ctx(), detail, "Stok sayımı ayrıntısı"});
-  router.add(
-      {"POST", "/api/stock/counts/{cid}", get_ctx_writing(), save, "Stok sayımını kaydetme"});
-  router.add({"POST", "/api/stock/counts/{cid}/apply", get_ctx_writing(), once_per_key(apply),
-              "Stok sayımını uygulama"});
+  router.add({"POST",
+              "/api/stock/counts/{cid}",
+              get_ctx_writing(),
+              save,
+              "Stok sayımını kaydetme",
+              {"stock.manage"}});
+  router.add({"POST",
+              "/api/stock/counts/{cid}/apply",
+              get_ctx_writing(),
+              once_per_key(apply),
+              "Stok sayımını uygulama",
+              {"stock.manage"}});
 }
 
 }  // namespace market::api::stock

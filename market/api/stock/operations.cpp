@@ -40,10 +40,18 @@ http::Reply transfer(http::GuardedRequest& g) {
 
 void add_operation_routes(http::Router& router) {
   router.add({"GET", "/api/stock/moves", get_ctx(), moves, "Stok hareketleri"});
-  router.add({"POST", "/api/stock/adjust", get_ctx_writing(), once_per_key(adjust),
-              "Stok hareketi (açılış, düzeltme, fire, imha)"});
-  router.add({"POST", "/api/stock/transfer", get_ctx_writing(), once_per_key(transfer),
-              "Depolar arası transfer"});
+  router.add({"POST",
+              "/api/stock/adjust",
+              get_ctx_writing(),
+              once_per_key(adjust),
+              "Stok hareketi (açılış, düzeltme, fire, imha)",
+              {"stock.manage"}});
+  router.add({"POST",
+              "/api/stock/transfer",
+              get_ctx_writing(),
+              once_per_key(transfer),
+              "Depolar arası transfer",
+              {"stock.manage"}});
 }
 
 }  // namespace market::api::stock

@@ -19,7 +19,13 @@ http::Reply sale(http::GuardedRequest& g) {
 }  // namespace
 
 void add_sale_routes(http::Router& router) {
-  router.add({"POST", "/api/sales", get_ctx_writing(), once_per_key(sale), "Satış (fiş) kaydetme"});
+  // A sale on credit also needs sale.credit.
+  router.add({"POST",
+              "/api/sales",
+              get_ctx_writing(),
+              once_per_key(sale),
+              "Satış (fiş) kaydetme",
+              {"sale.make"}});
 }
 
 }  // namespace market::api::trade

@@ -3,10 +3,10 @@
 namespace market::services {
 
 void need_cash_read(const Ctx& ctx) {
-  for (const char* perm : {"cash.close_day", "cash.manage", "reports.view"}) {
+  for (const std::string& perm : CASH_READ_PERMS) {
     if (ctx.perms.contains(perm)) return;
   }
-  ctx.need("cash.manage");
+  ctx.need(CASH_READ_PERMS.front());
 }
 
 }  // namespace market::services
