@@ -116,12 +116,16 @@ void keep(Kept& kept, const services::BulkPriceRequest& r) {
   if (r.product_ids) kept.add(*r.product_ids);
 }
 
+void keep(Kept& kept, const std::string& status) {
+  kept.add(status);
+}
+
 void keep(Kept& kept, const services::ReportParams& r) {
   kept.add_all(r.from, r.to, r.warehouse_id, r.account_id);
 }
 
-// Runs one reader; its documented refusals end it quietly, they are written out as the
-// server would.
+// Runs one reader; its documented refusals end it quietly once written out as the server
+// answers them (the problems carry the body's own key names).
 template <typename Reader>
 void read_with(Reader reader) {
   try {
@@ -129,9 +133,9 @@ void read_with(Reader reader) {
     keep(kept, reader());
     kept.dump();
   } catch (const market::core::ValidationError& e) {
-    (void)e.what();
+    (void)json{{"detail", e.problems}}.dump();
   } catch (const market::core::BizError& e) {
-    (void)e.what();
+    (void)json{{"detail", e.msg}, {"code", e.code}}.dump();
   }
 }
 
@@ -165,10 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_with([&] { return api::money::read_check_request(body); });
   read_with([&] { return api::money::read_check_action_request(body); });
   read_with([&] { return api::pricing::read_bulk_price_request(body); });
-  try {
-    (void)api::orders::read_status(body);
-  } catch (const market::core::ValidationError&) {
-  }
+  read_with([&] { return api::orders::read_status(body); });
 
   const httplib::Request raw = query_of(body);
   const market::http::ApiRequest request(raw, "", {}, false);
