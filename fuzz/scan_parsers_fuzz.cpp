@@ -1,5 +1,5 @@
-// libFuzzer target for everything that reads scanner and scale input; built and run by
-// scripts/fuzz, not by CMake.
+// libFuzzer target for everything that reads scanner and scale input; built by CMake with
+// MARKET_FUZZ and run by scripts/fuzz.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
