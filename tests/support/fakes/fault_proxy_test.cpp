@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +31,7 @@ struct Seen {
 
 // The server behind the proxy: answers every GET and POST with a reply made only of the
 // request (so the same request always gets the same bytes) and records what reached it.
+// "/chunked" answers in chunks, "/nothing" with 204.
 class Upstream {
  public:
   Upstream()
@@ -41,9 +44,21 @@ class Upstream {
               seen_.push_back({req.method, target, req.body, req.get_header_value("Host"),
                                req.get_header_value("X-Marker")});
             }
-            res.status = req.method == "POST" ? 201 : 200;
             res.set_header("X-Echo-Marker", req.get_header_value("X-Marker"));
-            res.set_content("yanıt " + target + " " + req.body, "text/plain; charset=utf-8");
+            if (req.path == "/nothing") {
+              res.status = 204;
+            } else if (req.path == "/chunked") {
+              res.set_chunked_content_provider("text/plain",
+                                               [](std::size_t, httplib::DataSink& sink) {
+                                                 sink.write("parça 1 ", 9);
+                                                 sink.write("parça 2", 8);
+                                                 sink.done();
+                                                 return true;
+                                               });
+            } else {
+              res.status = req.method == "POST" ? 201 : 200;
+              res.set_content("yanıt " + target + " " + req.body, "text/plain; charset=utf-8");
+            }
           };
           s.Get(".*", answer);
           s.Post(".*", answer);
@@ -152,6 +167,29 @@ TEST(FaultProxy, CleanPlanPassesKeepAliveRequestsThroughByteForByte) {
   EXPECT_EQ(counts.cut + counts.duplicated + counts.reordered + counts.delayed, 0);
 }
 
+TEST(FaultProxy, RepliesOfEveryFramingPassThroughByteForByte) {
+  Upstream upstream;
+  FaultProxy proxy(upstream.port(), 7);
+  const struct {
+    const char* name;
+    std::string request;
+  } cases[] = {
+      {"chunked reply", get("/chunked", "c")},
+      {"no content", get("/nothing", "n")},
+      {"head of a reply with a length", "HEAD /api/sync/pull HTTP/1.1\r\nHost: x\r\n\r\n"},
+      {"chunked request",
+       "POST /api/sync/push HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "4\r\nsat\xc4\r\n3\r\n\xb1r!\r\n0\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string straight = exchange_alone(upstream.port(), c.request);
+    ASSERT_FALSE(straight.empty()) << c.name;
+    EXPECT_EQ(exchange_alone(proxy.port(), c.request), straight) << c.name;
+  }
+  EXPECT_EQ(upstream.seen().back().body, "satır!");
+  EXPECT_EQ(proxy.counts().forwarded, 4) << proxy.log_text();
+}
+
 TEST(FaultProxy, EachForcedFaultReachesTheUpstreamAsANetworkWould) {
   const struct {
     Fault fault;
@@ -216,6 +254,53 @@ TEST(FaultProxy, CalmDeliversAKeptRequestAndEndsEveryFault) {
   const std::string after = exchange_alone(proxy.port(), get("/api/sync/pull?q=2", "after"));
   EXPECT_EQ(raw_status(after), 200) << proxy.log_text();
   EXPECT_EQ(upstream.markers(), (std::vector<std::string>{"kept", "after"}));
+}
+
+TEST(FaultProxy, AfterCalmEveryRequestOfBusyClientsHasReachedTheUpstream) {
+  Upstream upstream;
+  FaultProxy proxy(upstream.port(), 8);
+  proxy.set_plan({.delay = 0.2, .cut = 0.2, .duplicate = 0.2, .reorder = 0.2, .max_delay_ms = 20});
+  std::vector<std::thread> clients;
+  for (int t = 0; t < 6; ++t) {
+    clients.emplace_back([&proxy, t] {
+      for (int i = 0; i < 10; ++i) {
+        const std::string marker = std::to_string(t) + "-" + std::to_string(i);
+        exchange_alone(proxy.port(), post("/api/sync/push", marker, marker));
+      }
+    });
+  }
+  for (auto& client : clients) client.join();
+  proxy.calm();
+
+  const auto markers = upstream.markers();
+  const std::set<std::string> reached(markers.begin(), markers.end());
+  EXPECT_EQ(reached.size(), 60u) << proxy.log_text();
+  const auto counts = proxy.counts();
+  EXPECT_EQ(static_cast<std::size_t>(counts.forwarded), markers.size());
+  EXPECT_EQ(counts.forwarded, 60 + counts.duplicated);
+  EXPECT_GT(counts.reordered, 0);
+  for (const auto& entry : proxy.log()) EXPECT_EQ(entry.status, 201) << fault_name(entry.fault);
+}
+
+TEST(FaultProxy, StoppingEndsHeldRequestsAndIdleConnectionsWithoutDeliveringThem) {
+  Upstream upstream;
+  auto proxy = std::make_unique<FaultProxy>(upstream.port(), 9);
+  proxy->force_next(Fault::reorder);
+  EXPECT_EQ(exchange_alone(proxy->port(), get("/api/sync/pull", "kept")), "");
+  RawConnection idle(proxy->port());
+  proxy->set_plan({.delay = 1, .max_delay_ms = 3600 * 1000});
+  std::string delayed_reply = "not ended";
+  std::thread delayed([&, port = proxy->port()] {
+    delayed_reply = exchange_alone(port, get("/api/sync/pull", "delayed"));
+  });
+  for (int i = 0; i < 2000 && proxy->log().size() < 2; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(proxy->log().size(), 2u);
+
+  proxy.reset();
+  delayed.join();
+  EXPECT_EQ(delayed_reply, "");
+  EXPECT_TRUE(idle.closed_within(20s));
+  EXPECT_TRUE(upstream.seen().empty());
 }
 
 TEST(FaultProxy, OfflineRefusesConnectionsAndComesBackOnTheSamePort) {
