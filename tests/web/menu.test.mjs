@@ -5,6 +5,8 @@ import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
 
 import {TestBrowser, with_browser} from './support/browser.mjs';
+import {create_firm, FIRM, sign_in_by_password} from './support/cloud_flows.mjs';
+import {cloud_unavailable, OPERATOR, password_token, start_cloud_server} from './support/cloud_server.mjs';
 import {assert_drawn} from './support/drawn.mjs';
 import {offered_screens, open_screen, open_till, pay_cash, screen_menu, set_up_shop, SHOP, sign_in_by_pin, start_screen} from './support/flows.mjs';
 import {TestServer} from './support/server.mjs';
@@ -27,6 +29,17 @@ const PEOPLE = [
       'Başlangıç', 'Satış', 'Belgeler', 'Siparişler', 'Ürünler', 'Mal kabul', 'Stok', 'Sayım',
       'Cariler', 'Kasa', 'Cari ekstre', 'Çek / senet', 'Raporlar', 'Ayarlar', 'Kullanıcılar',
       'Bulut'
+    ]
+  },
+  {
+    user: {name: 'Mine Müdür', role: 'manager', pin: '2222'},
+    entries: [
+      'link Başlangıç', 'group Satış', 'group Stok', 'group Hesaplar', 'link Raporlar',
+      'link Ayarlar'
+    ],
+    screens: [
+      'Başlangıç', 'Satış', 'Belgeler', 'Siparişler', 'Ürünler', 'Mal kabul', 'Stok', 'Sayım',
+      'Cariler', 'Kasa', 'Cari ekstre', 'Çek / senet', 'Raporlar', 'Ayarlar'
     ]
   },
   {
@@ -212,6 +225,45 @@ describe('the top bar\'s menu', () => {
          await page.locator('.basket').getByText('Simit').waitFor();
          await open_screen(page, 'Satış');
          await page.locator('.basket .empty').waitFor();
+       });
+     });
+});
+
+describe('the cloud panel\'s top bar', {skip: cloud_unavailable()}, () => {
+  let server;
+  before(async () => {
+    server = await start_cloud_server();
+  });
+  after(() => server.stop());
+
+  it('keeps the organisation and branch choices in a 1024 px bar with any group open',
+     async (t) => {
+       if (!(await needs(t, server, [['POST', '/api/admin/orgs'], ['POST', '/api/org/branches']])))
+         return;
+       const operator = await password_token(server, OPERATOR.email, OPERATOR.password);
+       await create_firm(server, operator);
+       const owner = await password_token(server, FIRM.email, FIRM.password);
+       await saved(server, owner, '/api/org/branches', {name: 'Kadıköy', city: 'İstanbul'});
+       await with_browser(server, async (page, browser) => {
+         const people = [
+           [OPERATOR.email, OPERATOR.password, ['Firma']],
+           [FIRM.email, FIRM.password, ['Şube']],
+         ];
+         for (const [email, password, choices] of people) {
+           await sign_in_by_password(page, server, email, password);
+           if (email === OPERATOR.email)
+             await page.getByLabel('Firma').selectOption({label: FIRM.name});
+           for (const choice of choices)
+             await page.locator('header.topbar').getByLabel(choice, {exact: true}).waitFor();
+           await assert_fits(page, email);
+           for (const title of await screen_menu(page).locator('summary').allTextContents()) {
+             await open_group(page, title);
+             await assert_fits(page, `${email}, ${title} open`);
+             await page.keyboard.press('Escape');
+           }
+           assert_drawn(await browser.screenshot('menu-bulut-' + email.split('@')[0]));
+           await page.getByRole('button', {name: 'Çıkış'}).click();
+         }
        });
      });
 });
