@@ -8,9 +8,9 @@ import {TestBrowser, with_browser} from './support/browser.mjs';
 import {create_firm, FIRM, sign_in_by_password} from './support/cloud_flows.mjs';
 import {cloud_unavailable, OPERATOR, password_token, start_cloud_server} from './support/cloud_server.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {offered_screens, open_screen, open_till, pay_cash, screen_menu, set_up_shop, SHOP, sign_in_by_pin, start_screen} from './support/flows.mjs';
-import {TestServer} from './support/server.mjs';
-import {allow_negative_stock, create_product, needs, owner_token, saved} from './support/shop_api.mjs';
+import {offered_screens, open_screen, open_till, pay_cash, screen_menu, SHOP, sign_in_by_pin, start_screen} from './support/flows.mjs';
+import {set_up_shop_for_suite} from './support/owner_shop.mjs';
+import {allow_negative_stock, create_product, needs, saved} from './support/shop_api.mjs';
 
 const USERS = [['GET', '/api/users'], ['POST', '/api/users']];
 const SELLING = [['POST', '/api/m/products'], ['GET', '/api/scan?code=1'], ['POST', '/api/sales']];
@@ -96,22 +96,14 @@ async function open_group(page, title) {
 }
 
 describe('the top bar\'s menu', () => {
-  let server;
-  let token;
+  const shop = set_up_shop_for_suite();
   let people_made = null;
-  before(async () => {
-    server = await TestServer.start();
-    const browser = await TestBrowser.open(server);
-    await set_up_shop(browser.page, server);
-    await browser.close();
-    token = await owner_token(server);
-  });
-  after(() => server.stop());
 
   for (const size of SIZES) {
     it(`fits ${size.width}×${
            size.height} with any group open and opens every screen each person may use`,
        async (t) => {
+         const {server, token} = shop;
          if (!(await needs(t, server, USERS))) return;
          people_made ||=
              Promise.all(PEOPLE.filter(({user}) => user.role)
@@ -152,7 +144,8 @@ describe('the top bar\'s menu', () => {
 
   it('opens a group with Enter, closes it with Escape leaving the focus on it, and shows where the focus is',
      async () => {
-       await with_browser(server, async (page) => {
+       await with_browser(shop.server, async (page) => {
+         const {server} = shop;
          await page.goto(server.url);
          await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
          await start_screen(page);
@@ -196,6 +189,7 @@ describe('the top bar\'s menu', () => {
 
   it('leaves the till its scan field and its F-keys while a group is open, and clicking the till in the menu starts it afresh',
      async (t) => {
+       const {server, token} = shop;
        if (!(await needs(t, server, SELLING))) return;
        await allow_negative_stock(server, token);
        await create_product(

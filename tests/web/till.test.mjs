@@ -7,8 +7,9 @@ import {after, before, describe, it} from 'node:test';
 
 import {TestBrowser, with_browser} from './support/browser.mjs';
 import {offered_screens, open_screen, open_till, pay_cash, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
+import {set_up_shop_for_suite} from './support/owner_shop.mjs';
 import {TestServer} from './support/server.mjs';
-import {allow_negative_stock, create_product, needs, owner_token} from './support/shop_api.mjs';
+import {allow_negative_stock, create_product, needs} from './support/shop_api.mjs';
 
 const PRODUCTS =
     [['GET', '/api/m/products'], ['POST', '/api/m/products'], ['GET', '/api/m/categories']];
@@ -276,19 +277,11 @@ describe('selling from the browser', () => {
 });
 
 describe('what each permission offers', () => {
-  let server;
-  let token;
-  before(async () => {
-    server = await TestServer.start();
-    const browser = await TestBrowser.open(server);
-    await set_up_shop(browser.page, server);
-    await browser.close();
-    token = await owner_token(server);
-  });
-  after(() => server.stop());
+  const shop = set_up_shop_for_suite();
 
   it('offers a cashier neither user management, nor price and discount changes, nor new products',
      async (t) => {
+       const {server, token} = shop;
        if (!(await needs(t, server, USERS, PRODUCTS))) return;
        const cashier = {name: 'Can Kasiyer', role: 'cashier', pin: '1111'};
        await as_new_user(server, token, cashier, async (page) => {
@@ -308,6 +301,7 @@ describe('what each permission offers', () => {
 
   it('shows the server\'s refusal cleanly when a permission is withdrawn while its screen is open',
      async (t) => {
+       const {server, token} = shop;
        if (!(await needs(t, server, USERS, PRODUCTS))) return;
        const manager = {name: 'Mine Müdür', role: 'manager', pin: '2222'};
        await as_new_user(server, token, manager, async (page, id) => {
