@@ -7,7 +7,7 @@ import {parse_hash, ROUTES} from '../router.js';
 import {can, denied_text, is_local, profile, set_profile} from '../session.js';
 import {status_strip} from '../ui/dialog.js';
 import {org_picker} from '../ui/org_picker.js';
-import {close_menu_groups_when_left, screen_menu} from '../ui/screen_menu.js';
+import {close_groups_on_click_elsewhere_or_escape, screen_menu} from '../ui/screen_menu.js';
 import {start_sync_indicator, stop_sync_indicator, sync_indicator} from '../ui/sync_indicator.js';
 
 let unmount = null;
@@ -101,7 +101,7 @@ export function start_shell(root, sign_out) {
   shell.strip = shell.strip || status_strip();
   if (!listening) {
     window.addEventListener('hashchange', () => show_route());
-    close_menu_groups_when_left();
+    close_groups_on_click_elsewhere_or_escape();
     listening = true;
   }
   if (is_local()) start_sync_indicator();

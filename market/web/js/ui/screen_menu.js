@@ -55,7 +55,7 @@ function close_on_escape(event) {
 }
 
 // Once per page: the menu is rebuilt with every change of screen, the listeners stay.
-export function close_menu_groups_when_left() {
+export function close_groups_on_click_elsewhere_or_escape() {
   document.addEventListener('click', close_on_click);
   document.addEventListener('keydown', close_on_escape, true);
 }
