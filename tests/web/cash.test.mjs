@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
 
-import {see_alert} from './support/flows.mjs';
+import {open_screen, see_alert} from './support/flows.mjs';
 import {as_cashier, balance_of, close_shop, credit_sale, open_shop, pick_party, printed_text, screenshot_shows} from './support/money_flows.mjs';
 
 const CUSTOMER = 'Hasan Toprak';
@@ -34,7 +34,7 @@ describe('the cash desk', () => {
   after(() => close_shop(shop));
 
   it('collects part of a credit sale against the instalment chosen first', async () => {
-    await page.getByRole('link', {name: 'Kasa'}).click();
+    await open_screen(page, 'Kasa');
     await page.getByRole('button', {name: 'Tahsilat / ödeme'}).click();
     await pick_party(page, CUSTOMER);
     await page.getByLabel(/^2\. taksit/).check();
@@ -66,7 +66,7 @@ describe('the cash desk', () => {
 
   it('prints the statement with the running balance and nothing of the screen around it',
      async () => {
-       await page.getByRole('link', {name: 'Cari ekstre'}).click();
+       await open_screen(page, 'Cari ekstre');
        await pick_party(page, CUSTOMER);
        const document = page.getByRole('region', {name: 'Cari hesap ekstresi'});
        await document.getByTestId('closing-balance').filter({hasText: '694,50 ₺'}).waitFor();
@@ -134,7 +134,7 @@ describe('the cash desk', () => {
   });
 
   it('books an expense and a transfer with a fee, seen in the account balances', async () => {
-    await page.getByRole('link', {name: 'Kasa'}).click();
+    await open_screen(page, 'Kasa');
     await page.getByRole('button', {name: 'Gelir / gider'}).click();
     await page.getByLabel('Başlık').selectOption({label: 'Kira'});
     assert.equal(
@@ -199,7 +199,7 @@ describe('the cash desk', () => {
 describe('a cashier at the cash desk', () => {
   it('collects but is not offered the day closing', async () => {
     await as_cashier(async () => {}, async (page) => {
-      await page.getByRole('link', {name: 'Kasa'}).click();
+      await open_screen(page, 'Kasa');
       await page.getByRole('button', {name: 'Tahsilat / ödeme'}).waitFor();
       await page.getByRole('button', {name: 'Gün sonu'}).click();
       await page.getByRole('region', {name: 'Gün sonu raporu'}).waitFor();

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
 
-import {see_alert} from './support/flows.mjs';
+import {open_screen, see_alert} from './support/flows.mjs';
 import {as_cashier, balance_of, close_shop, open_shop, pick_party, screenshot_shows} from './support/money_flows.mjs';
 
 const CUSTOMER = 'Zeynep Bağcı';
@@ -39,7 +39,7 @@ describe('the cheque portfolio', () => {
         'POST', '/api/m/parties', {name: CUSTOMER, kind: 'musteri', opening_balance: 800000});
     supplier = await call(
         'POST', '/api/m/parties', {name: SUPPLIER, kind: 'tedarikci', opening_balance: -500000});
-    await page.getByRole('link', {name: 'Çek / senet'}).click();
+    await open_screen(page, 'Çek / senet');
   });
   after(() => close_shop(shop));
 
@@ -122,7 +122,7 @@ describe('the portfolio without the permission', () => {
           {party_id: party.id, amount: 50000, due_date: '2030-06-01', serial_no: 'C-9'});
     };
     await as_cashier(prepare, async (page) => {
-      await page.getByRole('link', {name: 'Çek / senet'}).click();
+      await open_screen(page, 'Çek / senet');
       await item_row(page, 'C-9').filter({hasText: 'Portföyde'}).waitFor();
       assert.equal(await item_row(page, 'C-9').getByRole('button').count(), 0);
       assert.equal(await page.getByRole('button', {name: 'Yeni çek / senet'}).count(), 0);

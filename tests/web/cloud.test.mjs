@@ -8,7 +8,7 @@ import {close_checked, TestBrowser} from './support/browser.mjs';
 import {FIRM, sign_in_by_password} from './support/cloud_flows.mjs';
 import {cloud_unavailable, OPERATOR, password_token, start_cloud_server} from './support/cloud_server.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {see_alert} from './support/flows.mjs';
+import {open_screen, see_alert} from './support/flows.mjs';
 import {create_product, needs, saved} from './support/shop_api.mjs';
 
 const ORGS = [['GET', '/api/admin/orgs'], ['POST', '/api/admin/orgs']];
@@ -62,7 +62,7 @@ describe('the cloud panel', {skip: cloud_unavailable()}, () => {
        assert.equal(firm.tax_no, '1234567890');
 
        // Without a chosen organisation the owner's screens are refused in the server's words.
-       await page.getByRole('link', {name: 'Şubeler'}).click();
+       await open_screen(page, 'Şubeler');
        await see_alert(page, 'Firma seçin');
        await page.getByLabel('Firma').selectOption({label: FIRM.name});
        await page.getByRole('heading', {name: FIRM.branch}).waitFor();
@@ -79,7 +79,7 @@ describe('the cloud panel', {skip: cloud_unavailable()}, () => {
            {lines: [{product_id: product.id, qty: 4, price: 18000}]});
 
        await sign_in_by_password(page, server, FIRM.email, FIRM.password);
-       await page.getByRole('link', {name: 'Şubeler'}).click();
+       await open_screen(page, 'Şubeler');
        await page.getByRole('heading', {name: FIRM.branch}).waitFor();
        assert.equal(
            await page.getByLabel('Şube', {exact: true}).count(), 0, 'one branch, no choice');
@@ -109,7 +109,7 @@ describe('the cloud panel', {skip: cloud_unavailable()}, () => {
        assert.equal(paired.status, 400, 'a revoked device\'s code pairs nothing');
 
        const branch_choice = page.getByLabel('Şube', {exact: true});
-       await page.getByRole('link', {name: 'Belgeler'}).click();
+       await open_screen(page, 'Belgeler');
        const purchase_row = page.getByRole('row').filter({hasText: purchase.no});
        await purchase_row.waitFor();
        await branch_choice.selectOption({label: 'Kadıköy'});

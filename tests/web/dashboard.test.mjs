@@ -7,7 +7,7 @@ import {before, describe, it} from 'node:test';
 
 import {ARTEFACTS, with_browser} from './support/browser.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {sell_at_till, sign_in_by_pin, start_screen} from './support/flows.mjs';
+import {offered_screens, open_screen, sell_at_till, sign_in_by_pin, start_screen} from './support/flows.mjs';
 import {assert_own_and_within, load_screen} from './support/measure.mjs';
 import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {allow_negative_stock, create_product, needs, read, saved} from './support/shop_api.mjs';
@@ -31,7 +31,7 @@ describe('the start screen', () => {
         server, token, {name: 'Ayran 300 ml', barcode: '8690000000024', sale_price: 1250});
     await create_product(server, token, {name: 'Tuz 1 kg', min_stock: 5000, sale_price: 900});
     // From another screen, so the till starts afresh before the scan.
-    await page.getByRole('link', {name: 'Başlangıç'}).click();
+    await open_screen(page, 'Başlangıç');
     await start_screen(page);
     await sell_at_till(page, ['8690000000024'], '20');
   });
@@ -40,7 +40,7 @@ describe('the start screen', () => {
      async (t) => {
        const {server, page, browser} = shop;
        if (!(await needs(t, server, DASHBOARD))) return;
-       await page.getByRole('link', {name: 'Başlangıç'}).click();
+       await open_screen(page, 'Başlangıç');
        await start_screen(page);
        await tile(page, 'Bugünkü satış').filter({hasText: '12,50 ₺'}).waitFor();
        await tile(page, 'Bu ay').filter({hasText: '1 fiş'}).waitFor();
@@ -56,7 +56,7 @@ describe('the start screen', () => {
            await page.locator('table.report tbody tr:not(.spacer-row) td:first-child')
                .allInnerTexts(),
            ['Tuz 1 kg']);
-       await page.getByRole('link', {name: 'Başlangıç'}).click();
+       await open_screen(page, 'Başlangıç');
        await tile(page, 'SKT yaklaşan parti').click();
        await page.getByRole('heading', {name: 'Son kullanma tarihi takibi (90 gün)'}).waitFor();
      });
@@ -76,7 +76,7 @@ describe('the start screen', () => {
       for (const label of OWNER_ONLY) assert.ok(!shown.includes(label), label);
       assert.equal(figures.receivable, null);
       assert.equal(await page.getByRole('heading', {name: 'Hesaplar'}).count(), 0);
-      assert.equal(await page.getByRole('link', {name: 'Raporlar'}).count(), 0);
+      assert.ok(!(await offered_screens(page)).includes('Raporlar'));
       // A figure whose list the cashier may not open is no link.
       assert.equal(await page.locator('a[data-figure="Kritik stok"]').count(), 0);
       assert.equal(await tile(page, 'Kritik stok').count(), 1);
@@ -87,7 +87,7 @@ describe('the start screen', () => {
   it('loads under 250 KB from an empty cache', async (t) => {
     const {server, page, browser} = shop;
     if (!(await needs(t, server, DASHBOARD))) return;
-    await page.getByRole('link', {name: 'Başlangıç'}).click();
+    await open_screen(page, 'Başlangıç');
     await start_screen(page);
     const figures = await load_screen(
         browser,

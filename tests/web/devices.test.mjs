@@ -7,7 +7,7 @@ import {after, before, describe, it} from 'node:test';
 
 import {CapturePrinter, DRAWER_PULSE} from './support/capture_printer.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {pay_cash} from './support/flows.mjs';
+import {open_screen, pay_cash} from './support/flows.mjs';
 import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {allow_negative_stock, create_product, needs, read, saved} from './support/shop_api.mjs';
 
@@ -140,9 +140,9 @@ describe('the till with its devices', () => {
        await page.keyboard.press('Enter');
        await scan(page, BARCODE);
        await shown((s) => s.lines.length === 1 && s.message === '');
-       await page.getByRole('link', {name: 'Ürünler'}).click();
+       await open_screen(page, 'Ürünler');
        await shown((s) => s.lines.length === 0 && s.total === 0 && s.message === '');
-       await page.getByRole('link', {name: 'Satış'}).click();
+       await open_screen(page, 'Satış');
        await page.locator('#scan:focus').waitFor();
 
        const [popup] = await Promise.all([

@@ -6,7 +6,7 @@ import {describe, it} from 'node:test';
 
 import {with_browser} from './support/browser.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {open_till, scan_into, see_alert, sell_at_till, sign_in_by_pin} from './support/flows.mjs';
+import {open_screen, open_till, scan_into, see_alert, sell_at_till, sign_in_by_pin} from './support/flows.mjs';
 import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {create_product, needs, owner_token, read, saved} from './support/shop_api.mjs';
 
@@ -22,7 +22,7 @@ async function stock_of(server, token, product_id) {
 }
 
 async function open_document(page, doc_no) {
-  await page.getByRole('link', {name: 'Belgeler'}).click();
+  await open_screen(page, 'Belgeler');
   await page.getByRole('heading', {name: 'Belgeler'}).waitFor();
   await page.getByLabel('Ara').fill(doc_no);
   await page.getByRole('cell', {name: doc_no}).click();
@@ -42,7 +42,7 @@ describe('documents from the browser', () => {
            {name: 'Yoğurt 1 kg', barcode: BARCODE, sale_price: 6000, track_lot: true});
        await saved(server, token, '/api/m/parties', {name: 'Toptan Gıda', kind: 'tedarikci'});
 
-       await page.getByRole('link', {name: 'Mal kabul'}).click();
+       await open_screen(page, 'Mal kabul');
        await page.getByRole('button', {name: 'Tedarikçi seç'}).click();
        await page.getByLabel('Tedarikçi ara').fill('Toptan');
        await page.getByRole('cell', {name: 'Toptan Gıda'}).click();
@@ -119,7 +119,7 @@ describe('documents from the browser', () => {
     assert.equal(await page.getByRole('button', {name: 'İptal et'}).count(), 0);
     assert.equal(await stock_of(server, token, product.id), 2000);
 
-    await page.getByRole('link', {name: 'Belgeler'}).click();
+    await open_screen(page, 'Belgeler');
     await page.getByLabel('Durum').selectOption('iptal');
     await page.getByRole('cell', {name: sale_no}).waitFor();
     await page.locator('tbody tr').filter({hasNotText: 'İptal'}).first().waitFor({

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
 import {assert_drawn} from './support/drawn.mjs';
-import {scan_into} from './support/flows.mjs';
+import {open_screen, scan_into} from './support/flows.mjs';
 import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {create_product, needs, read, saved} from './support/shop_api.mjs';
 
@@ -31,7 +31,7 @@ describe('quotes and orders from the browser', () => {
         server, token, '/api/stock/adjust', {product_id: product.id, kind: 'acilis', qty: 10});
     await saved(server, token, '/api/m/parties', {name: 'Ali Veli', kind: 'musteri'});
 
-    await page.getByRole('link', {name: 'Siparişler'}).click();
+    await open_screen(page, 'Siparişler');
     await page.getByRole('button', {name: 'Yeni teklif'}).click();
     await pick(page, 'Müşteri seç', 'Müşteri ara', 'Ali Veli');
     await scan_into(page, '8690000000161');
@@ -71,7 +71,7 @@ describe('quotes and orders from the browser', () => {
         server, token, {name: 'Şeker 5 kg', barcode: '8690000000178', buy_price: 12000});
     await saved(server, token, '/api/m/parties', {name: 'Toptan Şeker', kind: 'tedarikci'});
 
-    await page.getByRole('link', {name: 'Siparişler'}).click();
+    await open_screen(page, 'Siparişler');
     await page.getByRole('button', {name: 'Tedarikçi siparişleri'}).click();
     await page.getByRole('button', {name: 'Yeni tedarikçi siparişi'}).click();
     await pick(page, 'Tedarikçi seç', 'Tedarikçi ara', 'Toptan Şeker');

@@ -9,7 +9,7 @@ import {close_checked, TestBrowser, with_browser} from './support/browser.mjs';
 import {create_firm, FIRM} from './support/cloud_flows.mjs';
 import {cloud_unavailable, OPERATOR, password_token, start_cloud_server} from './support/cloud_server.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {see_alert, set_up_shop, SHOP, sign_in_by_pin, start_screen} from './support/flows.mjs';
+import {open_screen, see_alert, set_up_shop, SHOP, sign_in_by_pin, start_screen} from './support/flows.mjs';
 import {TestServer} from './support/server.mjs';
 import {needs, read, saved} from './support/shop_api.mjs';
 
@@ -56,7 +56,7 @@ describe('pairing the shop computer with the cloud', {skip: cloud_unavailable()}
        await start_screen(page);
        await link().filter({hasText: 'Bulut bağlı değil'}).waitFor();
 
-       await page.getByRole('link', {name: 'Bulut'}).click();
+       await open_screen(page, 'Bulut');
        assert.equal(
            await page.getByLabel('Sunucu adresi').inputValue(), cloud.url.replace(/\/+$/, ''));
        await page.getByLabel('Eşleştirme kodu').fill(issued.code.toLowerCase());

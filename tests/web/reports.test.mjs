@@ -8,7 +8,7 @@ import {before, describe, it} from 'node:test';
 import {ARTEFACTS} from './support/browser.mjs';
 import {copy_rows} from './support/bulk_rows.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {sell_at_till} from './support/flows.mjs';
+import {open_screen, sell_at_till} from './support/flows.mjs';
 import {load_screen} from './support/measure.mjs';
 import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {allow_negative_stock, create_product, needs, read} from './support/shop_api.mjs';
@@ -25,7 +25,7 @@ const column_texts = (page, n) =>
     page.locator(`table.report tbody tr:not(.spacer-row) td:nth-child(${n})`).allInnerTexts();
 
 async function open_report(page, title) {
-  await page.getByRole('link', {name: 'Raporlar'}).click();
+  await open_screen(page, 'Raporlar');
   await page.getByRole('link', {name: title, exact: true}).click();
   await page.locator('table.report tbody tr').first().waitFor();
 }

@@ -8,7 +8,7 @@ import {after, before, describe, it} from 'node:test';
 import {with_browser} from './support/browser.mjs';
 import {CapturePrinter, DRAWER_PULSE} from './support/capture_printer.mjs';
 import {assert_drawn} from './support/drawn.mjs';
-import {pay_cash, sign_in_by_pin, start_screen} from './support/flows.mjs';
+import {offered_screens, open_screen, pay_cash, sign_in_by_pin, start_screen} from './support/flows.mjs';
 import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {allow_negative_stock, create_product, needs, read, saved} from './support/shop_api.mjs';
 
@@ -30,7 +30,7 @@ describe('the settings screen', () => {
      async (t) => {
        if (!(await needs(t, shop.server, SETTINGS))) return;
        const {page} = shop;
-       await page.getByRole('link', {name: 'Ayarlar'}).click();
+       await open_screen(page, 'Ayarlar');
        await page.getByRole('heading', {name: 'Ayarlar · Yıldız Market'}).waitFor();
        assert.equal(await page.getByLabel('Yazıcı adresi').isVisible(), false);
        await page.getByLabel('Yazıcı türü').selectOption({label: 'Bu bilgisayarda yüklü yazıcı'});
@@ -124,7 +124,7 @@ describe('the settings screen', () => {
        await allow_negative_stock(server, token);
        await create_product(server, token, {name: 'Simit', barcode: BARCODE, sale_price: 1500});
        const printed = printer.receipts.length;
-       await page.getByRole('link', {name: 'Satış'}).click();
+       await open_screen(page, 'Satış');
        await page.locator('#scan:focus').waitFor();
        await page.keyboard.type(BARCODE);
        await page.keyboard.press('Enter');
@@ -149,7 +149,7 @@ describe('the settings screen', () => {
       await page.goto(server.url);
       await sign_in_by_pin(page, 'Kasiyer Can', '1357');
       await start_screen(page);
-      assert.equal(await page.getByRole('link', {name: 'Ayarlar'}).count(), 0);
+      assert.ok(!(await offered_screens(page)).includes('Ayarlar'));
       await page.goto(server.url + '#/ayarlar');
       await page.getByRole('alert').filter({hasText: 'Bu işlem için yetkiniz yok'}).waitFor();
     });

@@ -5,7 +5,7 @@ import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
 import {TestBrowser, with_browser} from './support/browser.mjs';
-import {fill_setup, open_till, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin, start_screen} from './support/flows.mjs';
+import {fill_setup, open_screen, open_till, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin, start_screen} from './support/flows.mjs';
 import {TestServer} from './support/server.mjs';
 
 describe('a shop computer that was never set up', () => {
@@ -131,14 +131,19 @@ describe('a shop computer that is set up', () => {
          const changed = await server.call(
              'POST', '/api/auth/password', {old: SHOP.pin, pin: '1357'}, await session_token(page));
          assert.equal(changed.status, 200);
-         // The next signed-in call finds out: the screen's own, or one the top bar makes on
-         // its own first, which leaves no menu to click.
-         await page.getByRole('link', {name: 'Ürünler'}).click({timeout: 5000}).catch(() => {});
+         // The next signed-in call finds out: the screen's own, or one the till or the top
+         // bar makes on its own first, which leaves no menu to click. Signed in again, the
+         // person is back at the screen they were last sent to.
+         const moved =
+             await open_screen(page, 'Ürünler', {timeout: 5000}).then(() => true, () => false);
          await page.getByText('Oturum süresi doldu, yeniden giriş yapın').waitFor();
          await page.getByRole('button', {name: SHOP.owner}).waitFor();
          assert.equal(await session_token(page), null);
          await sign_in_by_pin(page, SHOP.owner, '1357');
-         await page.getByRole('heading', {name: 'Ürünler'}).waitFor();
+         if (moved)
+           await page.getByRole('heading', {name: 'Ürünler'}).waitFor();
+         else
+           await page.locator('#scan:focus').waitFor();
          const back = await server.call(
              'POST', '/api/auth/password', {old: '1357', pin: SHOP.pin}, await session_token(page));
          assert.equal(back.status, 200);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
 import {assert_drawn} from './support/drawn.mjs';
-import {scan_into, see_alert} from './support/flows.mjs';
+import {open_screen, scan_into, see_alert} from './support/flows.mjs';
 import {owner_shop_for_suite} from './support/owner_shop.mjs';
 import {create_product, needs, read, saved} from './support/shop_api.mjs';
 
@@ -35,7 +35,7 @@ describe('stock from the browser', () => {
          ],
        });
 
-       await page.getByRole('link', {name: 'Sayım'}).click();
+       await open_screen(page, 'Sayım');
        await page.getByRole('button', {name: 'Sayımı başlat'}).click();
        await page.getByRole('heading', {name: /^Sayım · /}).waitFor();
        await scan_into(page, lot_code('A1', '270331'));
@@ -76,7 +76,7 @@ describe('stock from the browser', () => {
            server, token, {name: 'Un 5 kg', barcode: '8690000000154', sale_price: 15000});
        await saved(server, token, '/api/m/warehouses', {name: 'Dış depo'});
 
-       await page.getByRole('link', {name: 'Stok'}).click();
+       await open_screen(page, 'Stok');
        await page.getByRole('button', {name: 'Giriş / düzeltme / fire'}).click();
        await scan_into(page, '8690000000154', 'Ürün');
        await page.getByTestId('chosen-product').filter({hasText: 'Un 5 kg'}).waitFor();

@@ -6,9 +6,10 @@ import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
 
 import {TestBrowser, with_browser} from './support/browser.mjs';
-import {open_till, pay_cash, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
+import {offered_screens, open_screen, open_till, pay_cash, see_alert, session_token, set_up_shop, SHOP, sign_in_by_pin} from './support/flows.mjs';
+import {set_up_shop_for_suite} from './support/owner_shop.mjs';
 import {TestServer} from './support/server.mjs';
-import {allow_negative_stock, create_product, needs, owner_token} from './support/shop_api.mjs';
+import {allow_negative_stock, create_product, needs} from './support/shop_api.mjs';
 
 const PRODUCTS =
     [['GET', '/api/m/products'], ['POST', '/api/m/products'], ['GET', '/api/m/categories']];
@@ -75,7 +76,7 @@ describe('selling from the browser', () => {
   it('makes a product with an in-shop barcode, refuses its sale without stock in the server\'s words, then sells it for cash with change',
      async (t) => {
        if (!(await needs(t, server, PRODUCTS, CODES, SELLING, BRANCH))) return;
-       await page.getByRole('link', {name: 'Ürünler'}).click();
+       await open_screen(page, 'Ürünler');
        await page.getByRole('button', {name: 'Yeni ürün'}).click();
        await page.getByLabel('Ürün adı').fill('Ayran 300 ml');
        await page.getByRole('button', {name: 'Barkod üret'}).click();
@@ -97,7 +98,7 @@ describe('selling from the browser', () => {
        await page.getByRole('heading', {name: 'Ayran 300 ml'}).waitFor();
        assert.equal(await page.getByTestId('stock').innerText(), '0 adet');
 
-       await page.getByRole('link', {name: 'Satış'}).click();
+       await open_screen(page, 'Satış');
        await scan(page, barcode);
        await page.locator('.basket').getByText('Ayran 300 ml').waitFor();
        await page.getByTestId('total').filter({hasText: '12,50 ₺'}).waitFor();
@@ -148,7 +149,7 @@ describe('selling from the browser', () => {
       await route.fetch();
       return route.abort('connectionreset');
     });
-    await page.getByRole('link', {name: 'Satış'}).click();
+    await open_screen(page, 'Satış');
     await scan(page, '8690000000031');
     await page.getByTestId('total').filter({hasText: '35,00 ₺'}).waitFor();
     await pay_cash(page, '50');
@@ -175,7 +176,7 @@ describe('selling from the browser', () => {
                           {name: 'Mehmet Çiftçi', kind: 'musteri', credit_limit: 50000}, token))
                          .body;
 
-       await page.getByRole('link', {name: 'Satış'}).click();
+       await open_screen(page, 'Satış');
        await scan(page, '8690000000024');
        await page.getByTestId('total').filter({hasText: '900,00 ₺'}).waitFor();
 
@@ -219,7 +220,7 @@ describe('selling from the browser', () => {
        const token = await session_token(page);
        await create_product(
            server, token, {name: 'Su 0,5 lt', barcode: '8690000000055', sale_price: 750});
-       await page.getByRole('link', {name: 'Satış'}).click();
+       await open_screen(page, 'Satış');
        const line = page.locator('.basket tbody tr').first();
        await scan(page, '8690000000055');
        await scan(page, '8690000000055');
@@ -254,7 +255,7 @@ describe('selling from the browser', () => {
       kind: 'gubre'
     });
     try {
-      await page.getByRole('link', {name: 'Satış'}).click();
+      await open_screen(page, 'Satış');
       await scan(page, '8690000000048');
       await page.getByText('Sepette Bakanlık bildirimli ürün var').waitFor();
       await pay_cash(page, '500');
@@ -276,30 +277,21 @@ describe('selling from the browser', () => {
 });
 
 describe('what each permission offers', () => {
-  let server;
-  let token;
-  before(async () => {
-    server = await TestServer.start();
-    const browser = await TestBrowser.open(server);
-    await set_up_shop(browser.page, server);
-    await browser.close();
-    token = await owner_token(server);
-  });
-  after(() => server.stop());
+  const shop = set_up_shop_for_suite();
 
   it('offers a cashier neither user management, nor price and discount changes, nor new products',
      async (t) => {
+       const {server, token} = shop;
        if (!(await needs(t, server, USERS, PRODUCTS))) return;
        const cashier = {name: 'Can Kasiyer', role: 'cashier', pin: '1111'};
        await as_new_user(server, token, cashier, async (page) => {
-         const nav = page.locator('header nav');
-         assert.deepEqual(await nav.getByRole('link').allInnerTexts(), [
-           'Başlangıç', 'Satış', 'Ürünler', 'Cariler', 'Belgeler', 'Siparişler', 'Kasa',
+         assert.deepEqual(await offered_screens(page), [
+           'Başlangıç', 'Satış', 'Belgeler', 'Siparişler', 'Ürünler', 'Cariler', 'Kasa',
            'Cari ekstre', 'Çek / senet'
          ]);
          assert.equal(await page.getByRole('button', {name: /Fiyat|İndirim/}).count(), 0);
          assert.equal(await page.getByRole('button', {name: 'Miktar'}).count(), 1);
-         await page.getByRole('link', {name: 'Ürünler'}).click();
+         await open_screen(page, 'Ürünler');
          await page.getByRole('heading', {name: 'Ürünler'}).waitFor();
          assert.equal(await page.getByRole('button', {name: 'Yeni ürün'}).count(), 0);
          await page.goto(server.url + '#/kullanicilar');
@@ -309,10 +301,11 @@ describe('what each permission offers', () => {
 
   it('shows the server\'s refusal cleanly when a permission is withdrawn while its screen is open',
      async (t) => {
+       const {server, token} = shop;
        if (!(await needs(t, server, USERS, PRODUCTS))) return;
        const manager = {name: 'Mine Müdür', role: 'manager', pin: '2222'};
        await as_new_user(server, token, manager, async (page, id) => {
-         await page.getByRole('link', {name: 'Ürünler'}).click();
+         await open_screen(page, 'Ürünler');
          await page.getByRole('button', {name: 'Yeni ürün'}).click();
          await page.getByLabel('Ürün adı').fill('Çay 1 kg');
          await page.getByLabel('Barkod', {exact: true}).fill('8690000000031');

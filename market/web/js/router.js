@@ -1,9 +1,13 @@
 // Hash routes of the signed-in screens. A route names the permission it needs (a list when
 // any one of them will do, nothing when everyone may), the only role or the only mode
-// ("local", "cloud") it is for, and loads its screen module on first use, so the till does not
-// wait for the back office.
+// ("local", "cloud") it is for, the group of the top bar's menu it is offered in, and loads
+// its screen module on first use, so the till does not wait for the back office.
 
 const CASH_READ = ['cash.manage', 'cash.close_day', 'reports.view'];
+
+// The groups of the top bar's menu, in the order shown; within a group screens keep the
+// order of the routes.
+export const MENU = ['Başlangıç', 'Satış', 'Stok', 'Hesaplar', 'Raporlar', 'Yönetim'];
 
 export const ROUTES = [
   // First, so that the operator starts at the organisations.
@@ -12,75 +16,91 @@ export const ROUTES = [
     title: 'Firmalar',
     role: 'superadmin',
     mode: 'cloud',
-    nav: true,
+    menu: 'Yönetim',
     load: () => import('./cloud/orgs.js')
   },
   {
     path: 'baslangic',
     title: 'Başlangıç',
-    nav: true,
+    menu: 'Başlangıç',
     load: () => import('./dashboard/dashboard.js')
   },
   {
     path: 'satis',
     title: 'Satış',
     perm: 'sale.make',
-    nav: true,
+    menu: 'Satış',
     load: () => import('./till/till.js')
   },
-  {path: 'urunler', title: 'Ürünler', nav: true, load: () => import('./back/products.js')},
-  {path: 'cariler', title: 'Cariler', nav: true, load: () => import('./back/parties.js')},
-  {path: 'belgeler', title: 'Belgeler', nav: true, load: () => import('./documents/documents.js')},
+  {path: 'urunler', title: 'Ürünler', menu: 'Stok', load: () => import('./back/products.js')},
+  {path: 'cariler', title: 'Cariler', menu: 'Hesaplar', load: () => import('./back/parties.js')},
+  {
+    path: 'belgeler',
+    title: 'Belgeler',
+    menu: 'Satış',
+    load: () => import('./documents/documents.js')
+  },
   {
     path: 'mal-kabul',
     title: 'Mal kabul',
     perm: 'purchase.make',
-    nav: true,
+    menu: 'Stok',
     load: () => import('./receiving/receiving.js')
   },
   {
     path: 'siparisler',
     title: 'Siparişler',
     perm: 'sale.make',
-    nav: true,
+    menu: 'Satış',
     load: () => import('./orders/orders.js')
   },
   {
     path: 'stok',
     title: 'Stok',
     perm: 'stock.manage',
-    nav: true,
+    menu: 'Stok',
     load: () => import('./stock/stock.js')
   },
   {
     path: 'sayim',
     title: 'Sayım',
     perm: 'stock.manage',
-    nav: true,
+    menu: 'Stok',
     load: () => import('./stock/counts.js')
   },
-  {path: 'kasa', title: 'Kasa', perm: CASH_READ, nav: true, load: () => import('./cash/kasa.js')},
-  {path: 'ekstre', title: 'Cari ekstre', nav: true, load: () => import('./cash/ekstre.js')},
-  {path: 'cek-senet', title: 'Çek / senet', nav: true, load: () => import('./cash/checks.js')},
+  {
+    path: 'kasa',
+    title: 'Kasa',
+    perm: CASH_READ,
+    menu: 'Hesaplar',
+    load: () => import('./cash/kasa.js')
+  },
+  {path: 'ekstre', title: 'Cari ekstre', menu: 'Hesaplar', load: () => import('./cash/ekstre.js')},
+  {
+    path: 'cek-senet',
+    title: 'Çek / senet',
+    menu: 'Hesaplar',
+    load: () => import('./cash/checks.js')
+  },
   {
     path: 'ayarlar',
     title: 'Ayarlar',
     perm: 'settings.manage',
-    nav: true,
+    menu: 'Yönetim',
     load: () => import('./settings/settings.js')
   },
   {
     path: 'raporlar',
     title: 'Raporlar',
     perm: 'reports.view',
-    nav: true,
+    menu: 'Raporlar',
     load: () => import('./reports/reports.js')
   },
   {
     path: 'kullanicilar',
     title: 'Kullanıcılar',
     perm: 'users.manage',
-    nav: true,
+    menu: 'Yönetim',
     load: () => import('./back/users.js')
   },
   {
@@ -88,7 +108,7 @@ export const ROUTES = [
     title: 'Şubeler',
     perm: 'device.manage',
     mode: 'cloud',
-    nav: true,
+    menu: 'Yönetim',
     load: () => import('./cloud/branches.js')
   },
   {
@@ -96,7 +116,7 @@ export const ROUTES = [
     title: 'Bulut',
     perm: 'device.manage',
     mode: 'local',
-    nav: true,
+    menu: 'Yönetim',
     load: () => import('./local/pairing.js')
   },
 ];

@@ -1,4 +1,6 @@
 // The steps a person takes, shared by the tests.
+import {errors} from 'playwright-core';
+
 export const SHOP = {
   name: 'Yıldız Market',
   owner: 'Ayşe Yıldız',
@@ -31,9 +33,36 @@ export function start_screen(page) {
   return page.getByRole('heading', {name: 'Başlangıç'}).waitFor();
 }
 
+export function screen_menu(page) { return page.getByRole('navigation', {name: 'Ekranlar'}); }
+
+// The titles of every screen the menu offers, those in closed groups too, in menu order.
+export function offered_screens(page) {
+  return screen_menu(page).getByRole('link', {includeHidden: true}).allTextContents();
+}
+
+// Opens the screen titled `title` from the menu, through its group when it is in one. The top
+// bar is drawn anew with every change of screen, closing the group just opened when that
+// happens in between, so the group is opened again until the link is clicked.
+export async function open_screen(page, title, {timeout = 30000} = {}) {
+  const named = {name: title, exact: true, includeHidden: true};
+  const link = screen_menu(page).getByRole('link', named);
+  const closed_group =
+      screen_menu(page).locator('details:not([open])').filter({has: page.getByRole('link', named)});
+  const until = Date.now() + timeout;
+  for (;;) {
+    const left = () => Math.max(until - Date.now(), 1);
+    if (await closed_group.count()) await closed_group.locator('summary').click({timeout: left()});
+    try {
+      return await link.click({timeout: Math.min(left(), 2000)});
+    } catch (error) {
+      if (!(error instanceof errors.TimeoutError) || Date.now() >= until) throw error;
+    }
+  }
+}
+
 // Opens the till from the menu, as a person does after signing in at the start screen.
 export async function open_till(page) {
-  await page.getByRole('link', {name: 'Satış', exact: true}).click();
+  await open_screen(page, 'Satış');
   await page.locator('#scan:focus').waitFor();
 }
 
@@ -62,7 +91,7 @@ export async function scan_into(page, code, label = 'Barkod') {
 
 // Sells what `codes` name at the till for cash; returns the receipt's document number.
 export async function sell_at_till(page, codes, lira) {
-  await page.getByRole('link', {name: 'Satış', exact: true}).click();
+  await open_screen(page, 'Satış');
   for (const code of codes) {
     await page.locator('#scan:focus').waitFor();
     await page.keyboard.type(code);

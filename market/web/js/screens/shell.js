@@ -3,10 +3,11 @@
 // computer, sign-out, and the screen of the current route below it.
 import {branch, get} from '../api.js';
 import {clear, h} from '../dom.js';
-import {navigate, parse_hash, ROUTES} from '../router.js';
+import {parse_hash, ROUTES} from '../router.js';
 import {can, denied_text, is_local, profile, set_profile} from '../session.js';
 import {status_strip} from '../ui/dialog.js';
 import {org_picker} from '../ui/org_picker.js';
+import {close_groups_on_click_elsewhere_or_escape, screen_menu} from '../ui/screen_menu.js';
 import {start_sync_indicator, stop_sync_indicator, sync_indicator} from '../ui/sync_indicator.js';
 
 let unmount = null;
@@ -18,7 +19,7 @@ export function allowed(route) {
   return !route.perm || [route.perm].flat().some(can);
 }
 
-function default_route() { return ROUTES.find((route) => route.nav && allowed(route)); }
+function default_route() { return ROUTES.find(allowed); }
 
 function branch_picker(user) {
   if (is_local() || user.branch_id || user.branches.length < 2) return null;
@@ -39,18 +40,7 @@ function branch_picker(user) {
 function top_bar(user, sign_out, current) {
   return h(
       'header', {class: 'topbar'}, h('strong', {class: 'brand', text: user.org_name}),
-      h('nav', {},
-        ROUTES.filter((route) => route.nav && allowed(route))
-            .map((route) => h('a', {
-                   href: '#/' + route.path,
-                   class: route === current ? 'active' : '',
-                   text: route.title,
-                   // The menu item of the screen in view starts that screen afresh.
-                   onclick: (event) => {
-                     event.preventDefault();
-                     navigate(route.path);
-                   }
-                 }))),
+      screen_menu(ROUTES.filter(allowed), current),
       user.role === 'superadmin' && !is_local() ? org_picker(() => show_route(false)) : null,
       branch_picker(user), is_local() ? sync_indicator() : null,
       h('span', {class: 'who'}, h('span', {text: user.name}), h('small', {text: user.role_label})),
@@ -111,6 +101,7 @@ export function start_shell(root, sign_out) {
   shell.strip = shell.strip || status_strip();
   if (!listening) {
     window.addEventListener('hashchange', () => show_route());
+    close_groups_on_click_elsewhere_or_escape();
     listening = true;
   }
   if (is_local()) start_sync_indicator();

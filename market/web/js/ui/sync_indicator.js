@@ -1,6 +1,7 @@
 // The shop computer's link to the cloud, shown in the top bar and asked again every few
 // seconds: paired or not, syncing, online, offline with the last error, rows refused. Its
-// width is fixed, so the menu beside it does not move under the pointer when it changes.
+// width does not follow its text, so the menu beside it does not move under the pointer when
+// it changes.
 import {get} from '../api.js';
 import {clear, h} from '../dom.js';
 import {fmt_utc} from '../format.js';
