@@ -61,6 +61,36 @@ describe('the start screen', () => {
        await page.getByRole('heading', {name: 'Son kullanma tarihi takibi (90 gün)'}).waitFor();
      });
 
+  it('keeps the chart inside its box on a narrow shop screen', async (t) => {
+    const {server, page} = shop;
+    if (!(await needs(t, server, DASHBOARD))) return;
+    await page.setViewportSize({width: 1024, height: 680});
+    try {
+      await open_screen(page, 'Başlangıç');
+      await start_screen(page);
+      await page.locator('.chart canvas').waitFor();
+      // The chart follows its box once the box has its final width.
+      await page.waitForFunction(() => {
+        const chart = document.querySelector('.chart .uplot').getBoundingClientRect();
+        const box = document.querySelector('.chart').closest('.box').getBoundingClientRect();
+        return chart.right <= box.right;
+      });
+      const overlap = await page.evaluate(() => {
+        const chart = document.querySelector('.chart .uplot').getBoundingClientRect();
+        const others = [...document.querySelectorAll('.dashboard-parts > *')].filter(
+            (part) => !part.contains(document.querySelector('.chart')));
+        return others.some((part) => {
+          const box = part.getBoundingClientRect();
+          return box.left < chart.right && chart.left < box.right && box.top < chart.bottom &&
+              chart.top < box.bottom;
+        });
+      });
+      assert.equal(overlap, false);
+    } finally {
+      await page.setViewportSize({width: 1280, height: 800});
+    }
+  });
+
   it('shows a cashier only the figures the server gives them, none of them as zero', async (t) => {
     const {server, token} = shop;
     if (!(await needs(t, server, DASHBOARD))) return;

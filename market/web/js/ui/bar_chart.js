@@ -21,6 +21,17 @@ export const whole_lira = (kurus) => fmt_tl(Math.round(kurus)).replace(/,\d\d /,
 const STYLE = getComputedStyle(document.documentElement);
 const colour = (name) => STYLE.getPropertyValue(name).trim();
 
+// The chart takes the width of its box (at most `width`) and follows it when the box
+// changes, so a narrow screen never has bars drawn over its neighbours.
+function fit_to_box(chart, element, width, height) {
+  const fit = () => {
+    const room = Math.floor(element.getBoundingClientRect().width);
+    if (room > 0) chart.setSize({width: Math.min(room, width), height});
+  };
+  new ResizeObserver(fit).observe(element);
+  fit();
+}
+
 // `labels` name the bars, `values` are their heights (plain numbers), `format(value)` gives
 // the text of a value on the axis and in the legend. Returns the element at once; the
 // bars appear inside it when the library has loaded.
@@ -58,7 +69,8 @@ export function bar_chart({title, labels, values, format, width = 640, height = 
         },
       ],
     };
-    new uPlot(options, [labels.map((_, i) => i), values], element);
+    fit_to_box(
+        new uPlot(options, [labels.map((_, i) => i), values], element), element, width, height);
   }, () => element.append(h('p', {class: 'muted', text: 'Grafik gösterilemedi.'})));
   return element;
 }
