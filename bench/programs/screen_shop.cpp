@@ -8,6 +8,7 @@
 
 #include "bench/reports/report_shop.hpp"
 #include "market/db/kv.hpp"
+#include "market/db/migrate.hpp"
 #include "market/services/setup/tenant.hpp"
 
 namespace {
@@ -46,6 +47,11 @@ int main(int argc, char** argv) {
     const std::string version = SCREEN_SHOP.name() + "-s" + SET_UP_VERSION;
     const std::string file =
         bench::cached_sqlite_file("market-screen-shop-" + version, version, set_up_shop);
+    {
+      // As the server's start does: what the schema declared since is added once, here.
+      db::Database cached("sqlite:///" + file, false);
+      db::init_db(cached);
+    }
     const std::filesystem::path folder(argv[1]);
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(file, folder / "market.db",

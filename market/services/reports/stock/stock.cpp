@@ -109,6 +109,15 @@ ReportResult critical_stock(Ctx& ctx, const ReportParams& params) {
   return stock_report(ctx, params, true);
 }
 
+ExpiryCounts expiry_counts(Ctx& ctx, std::int64_t days) {
+  ExpiryCounts counts;
+  for (const ExpiringLot& lot : lots_expiring_by(ctx, days_after(core::today(), days))) {
+    ++counts.lots;
+    if (lot.days_left < 0) ++counts.expired;
+  }
+  return counts;
+}
+
 ReportResult expiring_lots(Ctx& ctx, const ReportParams& params) {
   const std::int64_t days = report_days(params.days, 180);
   std::vector<ExpiringLot> lots = lots_expiring_by(ctx, days_after(core::today(), days));
