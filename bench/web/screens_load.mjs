@@ -65,6 +65,22 @@ function line(name, times, extra = '') {
       fixed(percentile(sorted, 90))} ms${extra}`);
 }
 
+const median = (list) => percentile([...list].sort((a, b) => a - b), 50);
+
+// How long the load waited for API replies: the union of the time their requests were open.
+function api_wait(figures) {
+  const spans = figures.responses.filter((r) => new URL(r.url).pathname.startsWith('/api/'))
+                    .map((r) => [r.started, r.ended])
+                    .sort((a, b) => a[0] - b[0]);
+  let total = 0;
+  let end = -Infinity;
+  for (const [from, to] of spans) {
+    total += Math.max(0, to - Math.max(from, end));
+    end = Math.max(end, to);
+  }
+  return total;
+}
+
 async function start_big_shop() {
   const data_dir = mkdtempSync(join(tmpdir(), 'market-screens-'));
   const writer = process.env.MARKET_SCREEN_SHOP;
@@ -84,12 +100,17 @@ async function go(page, hash) {
 async function measure_screen(browser, hash, mark) {
   await go(browser.page, hash);
   const times = [];
+  const waits = [];
   let figures = null;
   for (let run = 0; run < RUNS; ++run) {
     figures = await load_screen(browser, {cold: true, ready: 'main', mark});
     times.push(figures.tti_ms);
+    waits.push(api_wait(figures));
   }
-  line(hash, times, `  files ${kb(figures.file_bytes)} KB  replies ${kb(figures.api_bytes)} KB`);
+  line(
+      hash, times,
+      `  files ${kb(figures.file_bytes)} KB  replies ${kb(figures.api_bytes)} KB  in replies ${
+          fixed(median(waits))} ms`);
 }
 
 // A party's statement is opened by choosing the party: from the choice to the statement.
@@ -118,11 +139,13 @@ async function measure_big_report(browser, hash) {
   await go(page, hash);
   const shown = [];
   const scrolled = [];
+  const waits = [];
   let facts = null;
   for (let run = 0; run < RUNS; ++run) {
     const figures =
         await load_screen(browser, {cold: true, ready: '.report-rows', mark: 'report-ready'});
     shown.push(figures.tti_ms);
+    waits.push(api_wait(figures));
     facts = await page.evaluate(
         () => ({
           rows_in_page: document.querySelectorAll('.report-rows tbody tr:not(.spacer-row)').length,

@@ -31,8 +31,13 @@ export async function load_screen(browser, {cold, ready, mark, settled = null}) 
     const entries = [navigation, ...performance.getEntriesByType('resource')];
     return {
       tti_ms: ready.startTime,
-      responses: entries.map(
-          (e) => ({url: e.name, bytes: e.decodedBodySize, transferred: e.transferSize})),
+      responses: entries.map((e) => ({
+                               url: e.name,
+                               bytes: e.decodedBodySize,
+                               transferred: e.transferSize,
+                               started: e.startTime,
+                               ended: e.responseEnd
+                             })),
     };
   }, mark);
   await cdp.detach();
