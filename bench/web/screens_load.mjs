@@ -45,10 +45,10 @@ const SCREENS = [
   ['bulut', 'pairing-ready'],
 ];
 
-// Reports of many rows: product sales over the last two days (some 10,000 products) and the
+// Reports of many rows: product sales over the last three days (some 10,000 products) and the
 // stock list (every product).
 const BIG_REPORTS = [
-  'raporlar/urun_satis/date_from=2026-12-30&date_to=2026-12-31',
+  'raporlar/urun_satis/date_from=2026-12-29&date_to=2026-12-31',
   'raporlar/stok',
 ];
 

@@ -112,7 +112,7 @@ json dashboard(Ctx& ctx) {
   const ExpiryCounts expiry = expiry_counts(reader, EXPIRY_DAYS);
   out["expiring"] = expiry.lots;
   out["expired"] = expiry.expired;
-  out["low_stock"] = count_rows(run_report(reader, "kritik_stok", {}));
+  out["low_stock"] = critical_count(reader);
   out["pending_regulatory"] = pending_regulatory(ctx);
   const ReportResult due = run_report(reader, "vade", range("0000-00-00", today));
   out["due_today"] = count_rows(due);

@@ -15,6 +15,9 @@ namespace market::services {
 // "Depo bulunamadı", status 404).
 ReportResult stock_status(Ctx& ctx, const ReportParams& params);
 ReportResult critical_stock(Ctx& ctx, const ReportParams& params);
+// How many rows `critical_stock` has for the branch, without a warehouse: the start screen's
+// figure, read through the stock of the products that have a minimum only.
+std::int64_t critical_count(Ctx& ctx);
 
 // Lots in stock whose expiry date is at most `days` (own default 180) away, expired ones
 // included. A lot whose stored expiry is not a calendar date is left out.
