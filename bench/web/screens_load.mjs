@@ -172,7 +172,8 @@ async function measure_big_report(browser, hash) {
   const total = await page.evaluate(() => document.querySelector('.report-rows').scrollHeight / 34);
   line(
       `${hash} (~${Math.round(total)} rows): shown`, shown,
-      `  reply ${kb(facts.reply)} KB, ${facts.rows_in_page} rows in the page`);
+      `  reply ${kb(facts.reply)} KB in ${fixed(median(waits))} ms, ${
+          facts.rows_in_page} rows in the page`);
   line(`${hash}: scrolled to the end`, scrolled);
 }
 
