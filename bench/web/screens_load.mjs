@@ -21,10 +21,11 @@ import {TestServer} from '../../tests/web/support/server.mjs';
 const RUNS = Number(process.env.RUNS || 10);
 const ONLY = (process.env.SCREENS || '').split(',').filter(Boolean);
 
-// The hash of each screen and the mark it sets once its first data is shown and it takes
-// input. The shop's documents are of 2026; the reports are asked about its last days.
+// The hash of each screen, the mark it sets once its first data is shown and it takes input,
+// and what it draws later, waited for so that the bytes count everything the screen loads.
+// The shop's documents are of 2026; the reports are asked about its last days.
 const SCREENS = [
-  ['baslangic', 'dashboard-ready'],
+  ['baslangic', 'dashboard-ready', '.chart canvas'],
   ['satis', 'till-ready'],
   ['urunler', 'products-ready'],
   ['cariler', 'parties-ready'],
@@ -39,7 +40,7 @@ const SCREENS = [
   ['ekstre/taksitler', 'installments-ready'],
   ['cek-senet', 'cheques-ready'],
   ['raporlar', 'report-ready'],
-  ['raporlar/satis_ozet/date_from=2026-12-01&date_to=2026-12-31', 'report-ready'],
+  ['raporlar/satis_ozet/date_from=2026-12-01&date_to=2026-12-31', 'report-ready', '.chart canvas'],
   ['ayarlar', 'settings-ready'],
   ['kullanicilar', 'users-ready'],
   ['bulut', 'pairing-ready'],
@@ -97,13 +98,13 @@ async function go(page, hash) {
   }, hash);
 }
 
-async function measure_screen(browser, hash, mark) {
+async function measure_screen(browser, hash, mark, settled) {
   await go(browser.page, hash);
   const times = [];
   const waits = [];
   let figures = null;
   for (let run = 0; run < RUNS; ++run) {
-    figures = await load_screen(browser, {cold: true, ready: 'main', mark});
+    figures = await load_screen(browser, {cold: true, ready: 'main', mark, settled});
     times.push(figures.tti_ms);
     waits.push(api_wait(figures));
   }
@@ -185,8 +186,8 @@ try {
   await sign_in_by_pin(page, SHOP.owner, SHOP.pin);
   await page.getByRole('heading', {name: 'Başlangıç'}).waitFor();
   const wanted = (hash) => !ONLY.length || ONLY.some((prefix) => hash.startsWith(prefix));
-  for (const [hash, mark] of SCREENS)
-    if (wanted(hash)) await measure_screen(browser, hash, mark);
+  for (const [hash, mark, settled = null] of SCREENS)
+    if (wanted(hash)) await measure_screen(browser, hash, mark, settled);
   if (wanted('ekstre')) await measure_statement(page);
   for (const hash of BIG_REPORTS)
     if (wanted(hash)) await measure_big_report(browser, hash);
