@@ -258,21 +258,19 @@ void lots_and_cheques(db::Session& s, const ShopSize& size) {
   }
 }
 
-void generate(db::Database& database, const ShopSize& size) {
+void generate(db::Database& database, const std::string& version, const ShopWriter& write) {
   db::init_db(database);
   db::Session s(database);
   s.begin_write();
-  master_data(s, size);
-  documents(s, size);
-  lots_and_cheques(s, size);
-  db::kv_set(s, MARKER, size.name());
+  write(s);
+  db::kv_set(s, MARKER, version);
   s.commit();
 }
 
-bool complete(db::Database& database, const ShopSize& size) {
+bool complete(db::Database& database, const std::string& version) {
   try {
     db::Session s(database);
-    return db::kv_get(s, MARKER) == size.name();
+    return db::kv_get(s, MARKER) == version;
   } catch (const std::exception&) {
     return false;
   }
@@ -285,9 +283,33 @@ std::string ShopSize::name() const {
          std::to_string(parties) + "c-" + std::to_string(lot_moves) + "l-v" + SHOP_VERSION;
 }
 
+void write_shop_rows(db::Session& session, const ShopSize& size) {
+  master_data(session, size);
+  documents(session, size);
+  lots_and_cheques(session, size);
+}
+
+std::string cached_sqlite_file(const std::string& name, const std::string& version,
+                               const ShopWriter& write) {
+  const std::string file = (std::filesystem::temp_directory_path() / (name + ".db")).string();
+  if (std::filesystem::exists(file)) {
+    db::Database existing("sqlite:///" + file, false);
+    if (complete(existing, version)) return file;
+  }
+  const std::string part = file + ".part";
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(part + suffix);
+  {
+    db::Database building("sqlite:///" + part, false);
+    generate(building, version, write);
+  }
+  std::filesystem::rename(part, file);
+  for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(part + suffix);
+  return file;
+}
+
 std::string sqlite_shop_file(const ShopSize& size) {
-  return (std::filesystem::temp_directory_path() / ("market-report-shop-" + size.name() + ".db"))
-      .string();
+  return cached_sqlite_file("market-report-shop-" + size.name(), size.name(),
+                            [&](db::Session& s) { write_shop_rows(s, size); });
 }
 
 db::Database& sqlite_shop(const ShopSize& size) {
@@ -296,24 +318,8 @@ db::Database& sqlite_shop(const ShopSize& size) {
   std::lock_guard guard(lock);
   auto& slot = open[size.name()];
   if (slot) return *slot;
-  const std::string file = sqlite_shop_file(size);
-  if (std::filesystem::exists(file)) {
-    slot = std::make_unique<db::Database>("sqlite:///" + file, false);
-    if (complete(*slot, size)) {
-      db::init_db(*slot);  // as the server's start does: indexes declared since are added
-      return *slot;
-    }
-    slot.reset();
-  }
-  const std::string part = file + ".part";
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(part + suffix);
-  {
-    db::Database building("sqlite:///" + part, false);
-    generate(building, size);
-  }
-  std::filesystem::rename(part, file);
-  for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(part + suffix);
-  slot = std::make_unique<db::Database>("sqlite:///" + file, false);
+  slot = std::make_unique<db::Database>("sqlite:///" + sqlite_shop_file(size), false);
+  db::init_db(*slot);  // as the server's start does: indexes declared since are added
   return *slot;
 }
 
@@ -336,7 +342,7 @@ db::Database* postgres_shop(const ShopSize& size) {
     }
   }
   slot = std::make_unique<db::Database>(url, false);
-  if (complete(*slot, size)) {
+  if (complete(*slot, size.name())) {
     db::init_db(*slot);
   } else {
     slot.reset();
@@ -346,7 +352,7 @@ db::Database* postgres_shop(const ShopSize& size) {
       admin.exec("CREATE DATABASE " + db::quote_ident(name));
     }
     slot = std::make_unique<db::Database>(url, false);
-    generate(*slot, size);
+    generate(*slot, size.name(), [&](db::Session& s) { write_shop_rows(s, size); });
   }
   // The statistics and clean pages that autovacuum gives a database in service, which a
   // bulk load has not had time to get.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "market/db/database.hpp"
@@ -29,6 +30,16 @@ inline constexpr const char* SHOP_BRANCH = "9b2e1d63-0a9e-4d8c-b7a6-5e4f3a2b1c0d
 inline constexpr const char* SHOP_WAREHOUSE = "ac3f2e74-4f5e-4d6c-8b7a-9e8f7a6b5c4d";
 // The benchmarks' today: 31 December 2026, 12:00 in Istanbul, the shop's last day.
 inline constexpr std::int64_t SHOP_TODAY_MS = 1798707600000;
+
+// Writes every row of the shop of `size` in `session`'s open write transaction.
+void write_shop_rows(db::Session& session, const ShopSize& size);
+
+using ShopWriter = std::function<void(db::Session&)>;
+// The SQLite file `name`.db under the temporary folder, made anew by `write` (in one
+// transaction on a freshly initialised database) unless a complete one of `version` is there.
+// Not safe against a second process making the same file at once.
+std::string cached_sqlite_file(const std::string& name, const std::string& version,
+                               const ShopWriter& write);
 
 // The path of the SQLite shop of `size`, generated on first use.
 std::string sqlite_shop_file(const ShopSize& size);

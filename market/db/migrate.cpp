@@ -7,6 +7,7 @@
 #include "market/db/models/registry.hpp"
 #include "market/db/session.hpp"
 #include "market/db/sql.hpp"
+#include "market/db/sqlite/scope_index_stats.hpp"
 #include "market/db/stock_lot_sums.hpp"
 
 namespace market::db {
@@ -81,6 +82,7 @@ void init_db(Database& db) {
   if (!lock.empty()) session.execute(lock, {Value("market_init_db")});
   migrate(session, models::all_tables());
   ensure_stock_lot_sums(session);
+  if (!db.dialect().is_postgres()) state_scope_index_stats(session);
   session.commit();
 }
 

@@ -29,8 +29,10 @@ void migrate(Session& session, const std::vector<const Table*>& tables);
 // Creates and migrates the schema of every declared table; once at start-up, before the
 // first request. On PostgreSQL it runs in one transaction under the advisory lock of
 // hashtext('market_init_db'), so a second process starting at the same time waits, then
-// finds nothing left to do. It gathers no planner statistics (no ANALYZE): the indexes are
-// chosen so that queries need none, and a start does not grow with the shop's data. A
+// finds nothing left to do. It gathers no planner statistics from the data (no ANALYZE of
+// the shop's tables): the indexes are chosen so that queries need none, and a start does not
+// grow with the shop's data; on SQLite it only states how little the organisation and branch
+// columns narrow (`state_scope_index_stats`). A
 // failure is passed on and should stop the start-up.
 void init_db(Database& db);
 // The same for the process-wide database.

@@ -6,6 +6,7 @@
 
 #include "market/app/error_replies.hpp"
 #include "market/app/request_head.hpp"
+#include "market/app/server/reply_encoding.hpp"
 #include "market/http/body_limits.hpp"
 
 namespace market::app {
@@ -81,6 +82,7 @@ void install_body_gate(httplib::Server& server, const App& app) {
       });
   const auto read_and_serve = [&app](const httplib::Request& request, httplib::Response& response,
                                      const httplib::ContentReader& read) {
+    accept_fast_encoding_only(request);
     if (auto body = read_body(app, request, response, read)) app.serve(request, response, *body);
   };
   const std::string everything = ".*";

@@ -9,6 +9,7 @@
 
 #include "market/app/server/body_gate.hpp"
 #include "market/app/server/connection_stream.hpp"
+#include "market/app/server/reply_encoding.hpp"
 
 namespace market::app {
 namespace {
@@ -31,6 +32,7 @@ milliseconds timeout_of(time_t sec, time_t usec) {
 
 HttpServer::HttpServer(App& app) : app_(app) {
   const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
+    accept_fast_encoding_only(request);
     app_.serve(request, response);
   };
   // The application does its own routing; the framework only parses and reads bodies.

@@ -109,9 +109,11 @@ const Table& stock_moves() {
           text("note"),
           text("user_name"),
       },
-      // Selling speed reads the organisation's sales of a period, not its whole history.
+      // Selling speed reads the organisation's sales of a period, not its whole history; the
+      // movement list reads the newest first.
       {Index{"ix_stock_prod_wh", {"product_id", "warehouse_id"}},
-       Index{"ix_stock_moves_org_kind_date", {"org_id", "kind", "date"}}});
+       Index{"ix_stock_moves_org_kind_date", {"org_id", "kind", "date"}},
+       Index{"ix_stock_moves_org_date", {"org_id", "date", "created_at"}}});
   return table;
 }
 

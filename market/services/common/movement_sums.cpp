@@ -105,6 +105,25 @@ std::map<std::string, std::int64_t> stock_map(Ctx& ctx,
   return out;
 }
 
+std::map<std::string, std::int64_t> stock_map_of(Ctx& ctx,
+                                                 const std::vector<std::string>& product_ids) {
+  constexpr std::size_t IDS_PER_READ = 500;
+  const std::string columns = quote_ident("product_id") + ", SUM(" + quote_ident("qty") + ")";
+  std::map<std::string, std::int64_t> out;
+  for (std::size_t from = 0; from < product_ids.size(); from += IDS_PER_READ) {
+    const std::size_t to = std::min(product_ids.size(), from + IDS_PER_READ);
+    db::Params params(product_ids.begin() + from, product_ids.begin() + to);
+    std::string scope = " AND " + quote_ident("product_id") + " IN (?";
+    for (std::size_t i = from + 1; i < to; ++i) scope += ", ?";
+    scope +=
+        ")" + stock_scope(ctx, std::nullopt, params) + " GROUP BY " + quote_ident("product_id");
+    for (const auto& row : lot_sums(ctx, columns, scope, params).rows) {
+      out[row[0].as_text()] = row[1].as_int();
+    }
+  }
+  return out;
+}
+
 std::vector<Lot> lots_of(Ctx& ctx, const std::string& product_id, const std::string& warehouse_id) {
   const std::string columns =
       quote_ident("lot") + ", " + quote_ident("skt") + ", " + quote_ident("qty");

@@ -24,6 +24,11 @@ std::int64_t stock_of(Ctx& ctx, const std::string& product_id,
 std::map<std::string, std::int64_t> stock_map(
     Ctx& ctx, const std::optional<std::string>& warehouse_id = std::nullopt);
 
+// The same for `product_ids` only: what reading a page of products needs, read through the
+// sums of those products rather than the whole branch's.
+std::map<std::string, std::int64_t> stock_map_of(Ctx& ctx,
+                                                 const std::vector<std::string>& product_ids);
+
 struct Lot {
   std::string lot;   // empty when none
   std::string skt;   // expiry date YYYY-MM-DD, empty when none

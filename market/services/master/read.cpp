@@ -48,12 +48,15 @@ db::Query filtered(Ctx& ctx, const MasterTable& table, const ListFilter& filter)
   return query;
 }
 
-// Adds to each record what the table's list shows besides its columns.
+// Adds to each record of `rows` what the table's list shows besides its columns.
 class Additions {
  public:
-  Additions(Ctx& ctx, const MasterTable& table) : ctx_(ctx), name_(table.name) {
+  Additions(Ctx& ctx, const MasterTable& table, const std::vector<db::RowPtr>& rows)
+      : ctx_(ctx), name_(table.name) {
     if (name_ == "products") {
-      stock_ = stock_map(ctx);
+      std::vector<std::string> ids;
+      for (const db::RowPtr& row : rows) ids.push_back(row->id());
+      stock_ = stock_map_of(ctx, ids);
       reserved_ = reserved_map(ctx);
       incoming_ = incoming_map(ctx);
     } else if (name_ == "parties") {
@@ -108,7 +111,7 @@ void add_product_details(Ctx& ctx, nlohmann::json& record, const std::string& id
 
 nlohmann::json list_records(Ctx& ctx, const MasterTable& table, const ListFilter& filter) {
   const auto rows = filtered(ctx, table, filter).all();
-  const Additions additions(ctx, table);
+  const Additions additions(ctx, table, rows);
   nlohmann::json out = nlohmann::json::array();
   for (const db::RowPtr& row : rows) {
     nlohmann::json record = to_dict(*row);

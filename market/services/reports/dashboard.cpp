@@ -14,6 +14,7 @@
 #include "market/services/money/cash/day_summary.hpp"
 #include "market/services/reports/catalogue.hpp"
 #include "market/services/reports/common/report_dates.hpp"
+#include "market/services/reports/stock/stock.hpp"
 
 namespace market::services {
 namespace {
@@ -42,12 +43,6 @@ ReportParams range(std::string from, std::string to) {
   ReportParams params;
   params.from = std::move(from);
   params.to = std::move(to);
-  return params;
-}
-
-ReportParams within_days(std::int64_t days) {
-  ReportParams params;
-  params.days = days;
   return params;
 }
 
@@ -114,14 +109,10 @@ json dashboard(Ctx& ctx) {
         run_report(ctx, "satis_ozet", range(days_after(today, -(CHART_DAYS - 1)), today)).rows;
     out["accounts"] = accounts(ctx);
   }
-  const ReportResult expiry = run_report(reader, "skt", within_days(EXPIRY_DAYS));
-  std::int64_t expired = 0;
-  for (const json& row : expiry.rows) {
-    if (row.value("days_left", std::int64_t{0}) < 0) ++expired;
-  }
-  out["expiring"] = count_rows(expiry);
-  out["expired"] = expired;
-  out["low_stock"] = count_rows(run_report(reader, "kritik_stok", {}));
+  const ExpiryCounts expiry = expiry_counts(reader, EXPIRY_DAYS);
+  out["expiring"] = expiry.lots;
+  out["expired"] = expiry.expired;
+  out["low_stock"] = critical_count(reader);
   out["pending_regulatory"] = pending_regulatory(ctx);
   const ReportResult due = run_report(reader, "vade", range("0000-00-00", today));
   out["due_today"] = count_rows(due);

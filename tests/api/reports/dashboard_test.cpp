@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "market/db/models/master.hpp"
@@ -136,6 +137,34 @@ TEST_P(Dashboard, ACashierSeesTheTillsFiguresButNoneOfTheReportsFigures) {
   // A cashier manages the till's cash, so today's summary is the one the cash screen shows.
   EXPECT_EQ(d["today"]["sales_total"], 20000);
   EXPECT_EQ(d["today"], api->get("/api/cash/day", cashier).body);
+}
+
+// The start screen counts critical stock and expiring lots on its own; its counts must stay
+// the rows of those reports: a product at its minimum, one never stocked, one out of sale,
+// one without a minimum, and lots past, within and beyond the 90 days.
+TEST_P(Dashboard, ItsStockFiguresAreTheRowsOfTheStockReports) {
+  const db::RowPtr at_minimum = product("Tohum", 1000, {{"min_stock", 5000}});
+  receive(*at_minimum, 5000);
+  product("Hiç gelmedi", 1000, {{"min_stock", 1000}});
+  const db::RowPtr out_of_sale = product("Pasif", 1000, {{"min_stock", 9000}, {"active", false}});
+  receive(*out_of_sale, 1000);
+  receive(*product("Sınırsız", 1000), 1000);
+  const db::RowPtr lots = product("Aşı", 1000, {{"track_lot", true}});
+  receive(*lots, 1000, "D", "2026-10-30");
+  receive(*lots, 1000, "E", "2027-02-06");
+  receive(*lots, 1000, "F", "2027-02-07");
+  const json d = api->get("/api/dashboard", owner).body;
+  const auto rows = [&](const std::string& report) {
+    const auto reply = api->get("/api/reports/" + report, owner);
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.body["rows"];
+  };
+  EXPECT_EQ(d["low_stock"], rows("kritik_stok").size());
+  EXPECT_EQ(d["low_stock"], 3);
+  const json expiring = rows("skt?days=90");
+  EXPECT_EQ(d["expiring"], expiring.size());
+  EXPECT_EQ(d["expired"], std::count_if(expiring.begin(), expiring.end(),
+                                        [](const json& row) { return row["days_left"] < 0; }));
 }
 
 MARKET_BOTH_DATABASES(Dashboard);

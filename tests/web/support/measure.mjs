@@ -23,6 +23,7 @@ export async function load_screen(browser, {cold, ready, mark, settled = null}) 
     await page.reload();  // so that the measured load finds every file in the cache
   await page.reload();
   await page.locator(ready).first().waitFor();
+  await page.waitForFunction((mark) => performance.getEntriesByName(mark).length > 0, mark);
   if (settled) await page.locator(settled).first().waitFor();
   const figures = await page.evaluate((mark) => {
     const ready = performance.getEntriesByName(mark)[0];
@@ -30,8 +31,13 @@ export async function load_screen(browser, {cold, ready, mark, settled = null}) 
     const entries = [navigation, ...performance.getEntriesByType('resource')];
     return {
       tti_ms: ready.startTime,
-      responses: entries.map(
-          (e) => ({url: e.name, bytes: e.decodedBodySize, transferred: e.transferSize})),
+      responses: entries.map((e) => ({
+                               url: e.name,
+                               bytes: e.decodedBodySize,
+                               transferred: e.transferSize,
+                               started: e.startTime,
+                               ended: e.responseEnd
+                             })),
     };
   }, mark);
   await cdp.detach();

@@ -109,6 +109,31 @@ ReportResult critical_stock(Ctx& ctx, const ReportParams& params) {
   return stock_report(ctx, params, true);
 }
 
+std::int64_t critical_count(Ctx& ctx) {
+  const auto& products = db::models::products();
+  db::Query query = ctx.q(products, false);
+  query.where("active", true).where("min_stock", db::Cmp::ne, 0);
+  const db::ResultSet read = select_columns(ctx, products, query, {"id", "min_stock"});
+  std::vector<std::string> ids;
+  for (const auto& row : read.rows) ids.push_back(text_of(row[0]));
+  const std::map<std::string, std::int64_t> stock = stock_map_of(ctx, ids);
+  std::int64_t count = 0;
+  for (const auto& row : read.rows) {
+    const auto in_stock = stock.find(text_of(row[0]));
+    if ((in_stock == stock.end() ? 0 : in_stock->second) <= int_of(row[1])) ++count;
+  }
+  return count;
+}
+
+ExpiryCounts expiry_counts(Ctx& ctx, std::int64_t days) {
+  ExpiryCounts counts;
+  for (const ExpiringLot& lot : lots_expiring_by(ctx, days_after(core::today(), days))) {
+    ++counts.lots;
+    if (lot.days_left < 0) ++counts.expired;
+  }
+  return counts;
+}
+
 ReportResult expiring_lots(Ctx& ctx, const ReportParams& params) {
   const std::int64_t days = report_days(params.days, 180);
   std::vector<ExpiringLot> lots = lots_expiring_by(ctx, days_after(core::today(), days));

@@ -4,7 +4,8 @@ import {clear, debounce, h} from '../dom.js';
 // `columns`: [{label, value(row) → text or node, num}]; `load({q, include_inactive})`
 // resolves with the rows; `open(row)`, when given, shows one. `actions` are extra toolbar
 // elements; `filters` are inputs beside the search whose change reloads the list; a list
-// that the server cannot search is not `searchable`.
+// that the server cannot search is not `searchable`. `ready`, when given, names the
+// performance mark set once the first rows are shown.
 export function list_view({
   columns,
   load,
@@ -14,7 +15,8 @@ export function list_view({
   searchable = true,
   table_attributes = {},
   inactive_toggle = false,
-  row_class = () => ''
+  row_class = () => '',
+  ready = ''
 }) {
   const search = h('input', {type: 'search', placeholder: 'Ara…', 'aria-label': 'Ara'});
   const inactive = h('input', {type: 'checkbox'});
@@ -48,6 +50,7 @@ export function list_view({
                               h('td', {class: column.num ? 'num' : ''}, column.value(row))))) :
             h('tr', {},
               h('td', {colspan: String(columns.length), class: 'muted', text: 'Kayıt yok.'})));
+    if (ready && !performance.getEntriesByName(ready).length) performance.mark(ready);
   };
   search.addEventListener('input', debounce(refresh, 250));
   inactive.addEventListener('change', refresh);

@@ -94,6 +94,7 @@ function list_screen(root, kind) {
     ],
     load: ({q}) => get('/api/m/parties' + query({q, kind, limit: 200})),
     open: (p) => navigate('cariler', kind, p.id),
+    ready: 'parties-ready',
     actions: can('party.manage') ?
         [h('button',
            {type: 'button', class: 'primary', onclick: () => navigate('cariler', kind, 'yeni')},

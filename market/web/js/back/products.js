@@ -96,6 +96,7 @@ function list_screen(root) {
     load: ({q, include_inactive}) =>
         get('/api/m/products' + query({q, include_inactive: include_inactive || '', limit: 200})),
     open: (p) => navigate('urunler', p.id),
+    ready: 'products-ready',
     actions: can('product.manage') ?
         [h('button', {type: 'button', class: 'primary', onclick: () => navigate('urunler', 'yeni')},
            'Yeni ürün')] :

@@ -56,6 +56,7 @@ function list_screen(root) {
               !needle || `${u.name} ${u.email || ''}`.toLocaleLowerCase('tr-TR').includes(needle));
     },
     open: (u) => navigate('kullanicilar', u.id),
+    ready: 'users-ready',
     actions:
         [h('button',
            {type: 'button', class: 'primary', onclick: () => navigate('kullanicilar', 'yeni')},

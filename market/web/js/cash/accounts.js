@@ -75,4 +75,5 @@ export async function show(root) {
         field('Bitiş', to)),
       message, moves);
   await refresh();
+  performance.mark('accounts-ready');
 }

@@ -87,6 +87,7 @@ async function portfolio(root) {
                    null),
       adding, message, list);
   await refresh();
+  performance.mark('cheques-ready');
 }
 
 export function mount(root) { portfolio(root).catch((error) => show_load_failure(root, error)); }

@@ -105,4 +105,5 @@ export async function show(root) {
         print_button()),
       message, body);
   await refresh();
+  performance.mark('day-ready');
 }

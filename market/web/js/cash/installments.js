@@ -43,4 +43,5 @@ export async function show(root) {
       h('label', {class: 'field check'}, open_only, h('span', {text: 'Yalnız açık taksitler'})),
       message, list);
   await refresh();
+  performance.mark('installments-ready');
 }

@@ -103,6 +103,7 @@ export async function show(root) {
     if (!statement) return;
     clear(
         body, statement_document(statement, from.value, to.value), interest_box(party.id, refresh));
+    performance.mark('statement-ready');
   };
   choose.addEventListener('click', async () => {
     const picked = await pick_party();

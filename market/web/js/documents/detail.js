@@ -66,4 +66,5 @@ export async function detail_screen(root, id) {
           h('button', {type: 'button', onclick: () => navigate('belgeler')}, '← Belge listesi')),
         facts(doc), lines_part(doc), sums_part(doc), payments_part(doc), regulatory_part(doc),
         related_part(related), actions(doc)));
+  performance.mark('document-ready');
 }

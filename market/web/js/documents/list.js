@@ -43,6 +43,7 @@ export function list_screen(root) {
     open: open_document,
     filters: [type, status, from, to, party.element],
     row_class: (d) => (d.status === 'iptal' ? 'inactive' : ''),
+    ready: 'documents-ready',
   });
   clear(root, h('h1', {text: 'Belgeler'}), view.element);
 }

@@ -87,6 +87,7 @@ async function show(root) {
       h('div', {class: 'stack'}, h('h1', {text: 'Bulut'}), facts(status),
         refused_rows(status.sync || {}), actions, pairing.form));
   if (!status.paired) pairing.focus();
+  performance.mark('pairing-ready');
 }
 
 export function mount(root) { show(root).catch((error) => show_load_failure(root, error)); }

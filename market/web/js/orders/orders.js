@@ -45,6 +45,7 @@ function list_screen(root, type) {
     ],
     load: ({q}) => get('/api/orders' + query({type, status: status.value, q})),
     open: (d) => navigate('siparisler', type, d.id),
+    ready: 'orders-ready',
     filters: [status],
     actions: may_write(type) ?
         [h('button',

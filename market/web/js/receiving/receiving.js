@@ -111,6 +111,7 @@ async function receiving_screen(root, order_id) {
   clear(root, screen);
   show_total();
   scan.input.focus();
+  performance.mark('receiving-ready');
 }
 
 export function mount(root, [order_id]) {

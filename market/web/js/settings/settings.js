@@ -51,6 +51,7 @@ function show(root, branch, lists) {
           },
         }));
   root.dataset.ready = 'settings';
+  performance.mark('settings-ready');
 }
 
 async function load(root) {

@@ -41,6 +41,7 @@ async function counts_screen(root) {
                           h('td', {class: 'num', text: String(c.line_count)}),
                           h('td', {text: c.user_name || ''}), h('td', {text: c.note || ''}))) :
                 h('tr', {}, h('td', {colspan: '6', class: 'muted', text: 'Henüz sayım yok.'})))));
+  performance.mark('counts-ready');
 }
 
 export function mount(root, [id]) {

@@ -57,6 +57,7 @@ export async function moves_tab(area) {
     searchable: false,
     table_attributes: {'data-testid': 'moves'},
     row_class: (m) => (m.qty < 0 ? 'outgoing' : ''),
+    ready: 'stock-moves-ready',
   });
   clear(area, product.element, view.element);
 }
