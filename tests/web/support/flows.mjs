@@ -40,10 +40,18 @@ export function offered_screens(page) {
   return screen_menu(page).getByRole('link', {includeHidden: true}).allTextContents();
 }
 
-// Opens the screen titled `title` from the menu, through its group when it is in one. The top
-// bar is drawn anew with every change of screen, closing the group just opened when that
-// happens in between, so the group is opened again until the link is clicked.
-export async function open_screen(page, title, {timeout = 30000} = {}) {
+// Opens the screen titled `title` from the menu, through its group when it is in one, and
+// returns once the screen shown before is gone: the shell first asks the server for the
+// profile, and keys typed meanwhile would reach the old screen. The top bar is drawn anew
+// with every change of screen, closing the group just opened when that happens in between,
+// so the group is opened again until the link is clicked.
+export async function open_screen(page, title, options = {}) {
+  await page.evaluate(() => document.querySelector('main.screen')?.setAttribute('data-left', ''));
+  await click_in_menu(page, title, options);
+  await page.locator('main.screen:not([data-left])').waitFor({state: 'attached'});
+}
+
+async function click_in_menu(page, title, {timeout = 30000}) {
   const named = {name: title, exact: true, includeHidden: true};
   const link = screen_menu(page).getByRole('link', named);
   const closed_group =
