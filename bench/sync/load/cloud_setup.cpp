@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "market/core/security/uid.hpp"
+
 namespace market::bench {
 namespace {
 
@@ -35,9 +37,10 @@ std::string sign_in(httplib::Client& client, const std::string& email,
   return post(client, "/api/auth/login", {{"email", email}, {"password", password}}, "")["token"];
 }
 
+// The owner's e-mail carries `run`, so that runs may share a database.
 std::vector<PairedDevice> organisation(httplib::Client& client, const std::string& admin_token,
-                                       int index, int devices) {
-  const std::string email = "sahip" + std::to_string(index) + "@yuk.example";
+                                       const std::string& run, int index, int devices) {
+  const std::string email = "sahip" + std::to_string(index) + "-" + run + "@yuk.example";
   post(client, "/api/admin/orgs",
        {{"name", "Yük Market " + std::to_string(index)},
         {"owner_email", email},
@@ -61,6 +64,7 @@ std::vector<PairedDevice> pair_devices(int port, const Operator& admin, int orgs
                                        int devices_per_org) {
   httplib::Client first("127.0.0.1", port);
   const std::string admin_token = sign_in(first, admin.email, admin.password);
+  const std::string run = core::uid().substr(0, 8);
   std::vector<PairedDevice> all;
   std::mutex lock;
   std::atomic<int> next = 0;
@@ -72,7 +76,7 @@ std::vector<PairedDevice> pair_devices(int port, const Operator& admin, int orgs
       try {
         for (int index = next++; index < orgs; index = next++) {
           std::vector<PairedDevice> paired =
-              organisation(client, admin_token, index, devices_per_org);
+              organisation(client, admin_token, run, index, devices_per_org);
           const std::lock_guard guard(lock);
           all.insert(all.end(), paired.begin(), paired.end());
         }

@@ -32,11 +32,15 @@ std::vector<std::string> stat_fields(pid_t pid) {
 constexpr std::size_t PPID = 4 - 3;
 constexpr std::size_t UTIME = 14 - 3;
 constexpr std::size_t STIME = 15 - 3;
+constexpr std::size_t CUTIME = 16 - 3;
+constexpr std::size_t CSTIME = 17 - 3;
 
-double seconds_of(const std::vector<std::string>& fields) {
-  if (fields.size() <= STIME) return 0;
+// The sum of two fields of clock ticks, in seconds; 0 when the fields are missing.
+double seconds_of(const std::vector<std::string>& fields, std::size_t user = UTIME,
+                  std::size_t system = STIME) {
+  if (fields.size() <= std::max(user, system)) return 0;
   const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  return (std::stod(fields[UTIME]) + std::stod(fields[STIME])) / ticks;
+  return (std::stod(fields[user]) + std::stod(fields[system])) / ticks;
 }
 
 constexpr const char* OTHER_CONNECTIONS =
@@ -50,7 +54,9 @@ double cpu_seconds(pid_t pid) {
 }
 
 double postgres_cpu_seconds(pid_t postmaster) {
-  double total = cpu_seconds(postmaster);
+  // Back ends that have ended count through their parent's time for waited-for children.
+  const std::vector<std::string> main = stat_fields(postmaster);
+  double total = seconds_of(main) + seconds_of(main, CUTIME, CSTIME);
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (!std::all_of(name.begin(), name.end(), ::isdigit)) continue;
