@@ -72,32 +72,36 @@ void SimulatedDevice::cycle() {
   const std::string body = json{{"changes", sale_changes(till_, clock_)}}.dump();
   auto client = connection(port_);
   const httplib::Headers headers = device_headers(paired_.token);
-  Sample push{Clock::now()};
-  auto pushed = client->Post("/api/sync/push", headers, body, "application/json");
-  push.micros = std::chrono::duration<double, std::micro>(Clock::now() - push.at).count();
-  push.ok = pushed && pushed->status == 200;
-  {
-    const std::lock_guard guard(lock_);
-    samples_.pushes.push_back(push);
-    if (!push.ok) ++samples_.failures[failure_of("push", pushed)];
-  }
-  if (!push.ok) return;
+  const auto pushed = timed("push", &Samples::pushes, [&] {
+    return client->Post("/api/sync/push", headers, body, "application/json");
+  });
+  if (!pushed) return;
   clock_.receive(json::parse(pushed->body)["server_hlc"].get<std::string>());
   for (bool more = true; more;) {
-    Sample pull{Clock::now()};
-    auto page = client->Get("/api/sync/pull?cursor=" + std::to_string(cursor_), headers);
-    pull.micros = std::chrono::duration<double, std::micro>(Clock::now() - pull.at).count();
-    pull.ok = page && page->status == 200;
-    {
-      const std::lock_guard guard(lock_);
-      samples_.pulls.push_back(pull);
-      if (!pull.ok) ++samples_.failures[failure_of("pull", page)];
-    }
-    if (!pull.ok) return;
+    const auto page = timed("pull", &Samples::pulls, [&] {
+      return client->Get("/api/sync/pull?cursor=" + std::to_string(cursor_), headers);
+    });
+    if (!page) return;
     const json reply = json::parse(page->body);
     cursor_ = reply["cursor"];
     more = reply["has_more"];
   }
+}
+
+std::optional<httplib::Response> SimulatedDevice::timed(
+    const char* what, std::vector<Sample> Samples::*kind,
+    const std::function<httplib::Result()>& call) {
+  Sample sample{Clock::now()};
+  httplib::Result reply = call();
+  sample.micros = std::chrono::duration<double, std::micro>(Clock::now() - sample.at).count();
+  sample.ok = reply && reply->status == 200;
+  const std::lock_guard guard(lock_);
+  (samples_.*kind).push_back(sample);
+  if (!sample.ok) {
+    ++samples_.failures[failure_of(what, reply)];
+    return std::nullopt;
+  }
+  return *reply;
 }
 
 Samples SimulatedDevice::take() {

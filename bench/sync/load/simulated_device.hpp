@@ -1,9 +1,13 @@
 #pragma once
 
+#include <httplib.h>
+
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,11 @@ class SimulatedDevice {
   Samples take();
 
  private:
+  // Runs `call`, records its sample under `kind` (and its failure, named after `what`), and
+  // gives back the reply when it was a 200.
+  std::optional<httplib::Response> timed(const char* what, std::vector<Sample> Samples::*kind,
+                                         const std::function<httplib::Result()>& call);
+
   int port_;
   PairedDevice paired_;
   core::hlc::Clock clock_;
