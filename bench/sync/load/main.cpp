@@ -3,8 +3,9 @@
 // through its own routes; then every device runs on a thread of its own, each few seconds
 // pushing one sale's rows and pulling from its cursor until nothing remains, on one
 // keep-alive connection a cycle. Prints, per load step, the requests a second, the client-side
-// latency of pushes and pulls, failures, the CPU of the server and of PostgreSQL, the server's
-// memory and the database connections it holds.
+// latency of pushes and pulls, failures, connections the kernel dropped for a full listening
+// queue (of the whole machine), the CPU of the server and of PostgreSQL, the server's memory
+// and the database connections it holds.
 //
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target market-sync-load
@@ -222,6 +223,7 @@ struct Step {
   Latencies push, pull;
   std::map<std::string, long> failures;
   double server_cores = 0, postgres_cores = 0, driver_cores = 0;
+  long listen_drops = 0;
   ServerWatch::Window watch;
   std::string load;
 };
@@ -236,6 +238,7 @@ Step measure(std::vector<std::unique_ptr<SimulatedDevice>>& devices, Fleet& flee
   const double server_before = cpu_seconds(server);
   const double postgres_before = postgres_cpu_seconds(watch.postmaster());
   const double own_before = own_cpu_seconds();
+  const long drops_before = listen_overflows();
   std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
   Step step;
   step.interval_ms = interval_ms;
@@ -243,6 +246,7 @@ Step measure(std::vector<std::unique_ptr<SimulatedDevice>>& devices, Fleet& flee
   step.server_cores = (cpu_seconds(server) - server_before) / step.seconds;
   step.postgres_cores = (postgres_cpu_seconds(watch.postmaster()) - postgres_before) / step.seconds;
   step.driver_cores = (own_cpu_seconds() - own_before) / step.seconds;
+  step.listen_drops = listen_overflows() - drops_before;
   step.watch = watch.window();
   step.load = load_average();
   std::vector<Sample> pushes, pulls;
@@ -259,22 +263,22 @@ Step measure(std::vector<std::unique_ptr<SimulatedDevice>>& devices, Fleet& flee
 
 void print_header() {
   std::printf(
-      "%8s %8s %7s | %6s %6s %6s %7s | %6s %6s %6s %7s | %6s | %6s %6s %6s | %7s %7s | %5s | "
-      "%s\n",
+      "%8s %8s %7s | %6s %6s %6s %7s | %6s %6s %6s %7s | %6s %6s | %6s %6s %6s | %7s %7s | %5s "
+      "| %s\n",
       "interval", "push/s", "pull/s", "push50", "push90", "push99", "pushmax", "pull50", "pull90",
-      "pull99", "pullmax", "errors", "server", "pg", "driver", "rssMiB", "peakMiB", "pgcon",
-      "load");
+      "pull99", "pullmax", "errors", "drops", "server", "pg", "driver", "rssMiB", "peakMiB",
+      "pgcon", "load");
 }
 
 void print_step(const Step& s) {
   std::printf(
-      "%6dms %8.1f %7.1f | %6.1f %6.1f %6.1f %7.1f | %6.1f %6.1f %6.1f %7.1f | %6ld | %6.2f "
-      "%6.2f %6.2f | %7.1f %7.1f | %5ld | %s\n",
+      "%6dms %8.1f %7.1f | %6.1f %6.1f %6.1f %7.1f | %6.1f %6.1f %6.1f %7.1f | %6ld %6ld | "
+      "%6.2f %6.2f %6.2f | %7.1f %7.1f | %5ld | %s\n",
       s.interval_ms, s.push.count / s.seconds, s.pull.count / s.seconds, s.push.p50, s.push.p90,
       s.push.p99, s.push.max, s.pull.p50, s.pull.p90, s.pull.p99, s.pull.max,
-      s.push.failed + s.pull.failed, s.server_cores, s.postgres_cores, s.driver_cores,
-      s.watch.last_rss_kib / 1024.0, s.watch.peak_rss_kib / 1024.0, s.watch.most_connections,
-      s.load.c_str());
+      s.push.failed + s.pull.failed, s.listen_drops, s.server_cores, s.postgres_cores,
+      s.driver_cores, s.watch.last_rss_kib / 1024.0, s.watch.peak_rss_kib / 1024.0,
+      s.watch.most_connections, s.load.c_str());
   for (const auto& [kind, count] : s.failures) std::printf("    %s: %ld\n", kind.c_str(), count);
   std::fflush(stdout);
 }

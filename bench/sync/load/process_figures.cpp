@@ -68,6 +68,19 @@ double postgres_cpu_seconds(pid_t postmaster) {
   return total;
 }
 
+long listen_overflows() {
+  // Pairs of lines: the field names after "TcpExt:", then their values.
+  std::ifstream file("/proc/net/netstat");
+  for (std::string names, values; std::getline(file, names) && std::getline(file, values);) {
+    if (names.rfind("TcpExt:", 0) != 0) continue;
+    std::istringstream name_words(names), value_words(values);
+    for (std::string name, value; name_words >> name && value_words >> value;) {
+      if (name == "ListenOverflows") return std::stol(value);
+    }
+  }
+  return -1;
+}
+
 ServerWatch::ServerWatch(pid_t server, const std::string& database_url) : server_(server) {
   conn_ = PQconnectdb(database_url.c_str());
   if (PQstatus(conn_) != CONNECTION_OK) {

@@ -17,6 +17,11 @@ double cpu_seconds(pid_t pid);
 // The CPU seconds of the PostgreSQL server `postmaster` and every process it runs.
 double postgres_cpu_seconds(pid_t postmaster);
 
+// Connections this machine's kernel has dropped because a listening socket's queue of
+// connections not yet accepted was full (TcpExt ListenOverflows), since it started; -1 when
+// unreadable. Counts every process's sockets.
+long listen_overflows();
+
 // Watches the cloud server `server` and its database, twice a second, on a thread of its own:
 // the server's resident memory and the number of connections to the database other than the
 // watcher's own. `reset` starts a new window; the readings are of the window so far. Throws
