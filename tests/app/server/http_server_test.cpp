@@ -126,12 +126,14 @@ TEST_F(HttpServerTest, ABurstOfConnectionsWaitsToBeAcceptedAndIsThenServed) {
   HttpServer server(*app);
   const int port = server.bind("127.0.0.1", 0);
   // Nothing accepts until `run`: every connection made before waits in the listening queue.
+  // Fewer than the 128 that older kernels allow any queue at most.
+  constexpr int BURST = 100;
   std::vector<std::unique_ptr<PendingConnection>> burst;
-  for (int i = 0; i < 200; ++i) burst.push_back(std::make_unique<PendingConnection>(port));
+  for (int i = 0; i < BURST; ++i) burst.push_back(std::make_unique<PendingConnection>(port));
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   int established = 0;
   for (const auto& connection : burst) established += connection->established_by(deadline);
-  EXPECT_EQ(established, 200);
+  EXPECT_EQ(established, BURST);
 
   std::thread serving([&] { server.run(); });
   int answered = 0;
