@@ -27,12 +27,14 @@ int free_port() {
   return ntohs(address.sin_port);
 }
 
-pid_t start_server(const std::filesystem::path& data_dir, int port) {
+pid_t start_server(const std::filesystem::path& data_dir, int port,
+                   const std::map<std::string, std::string>& environment) {
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("MARKET_MODE", "local", 1);
     setenv("MARKET_DATA_DIR", data_dir.c_str(), 1);
     setenv("PORT", std::to_string(port).c_str(), 1);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     freopen("/dev/null", "w", stdout);
     freopen("/dev/null", "w", stderr);
     execl(MARKET_SERVER_BINARY, MARKET_SERVER_BINARY, nullptr);
@@ -48,13 +50,26 @@ bool healthy(int port) {
   return reply && reply->status == 200;
 }
 
-long resident_kib(pid_t pid) {
+namespace {
+
+// A "Name:   123 kB" line of the process's status file, in KiB.
+long status_kib(pid_t pid, const std::string& name) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
   }
   return -1;
+}
+
+}  // namespace
+
+long resident_kib(pid_t pid) {
+  return status_kib(pid, "VmRSS:");
+}
+
+long peak_resident_kib(pid_t pid) {
+  return status_kib(pid, "VmHWM:");
 }
 
 double seconds_until_healthy(const std::filesystem::path& data_dir) {

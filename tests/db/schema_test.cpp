@@ -4,8 +4,11 @@
 #include <set>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "market/db/migrate.hpp"
 #include "market/db/models/registry.hpp"
+#include "market/db/query.hpp"
 #include "market/db/session.hpp"
 #include "market/db/sql.hpp"
 #include "tests/support/databases.hpp"
@@ -185,6 +188,59 @@ TEST_P(EmptyDatabaseTest, TextDefaultOfAnAddedColumnKeepsItsQuotes) {
 MARKET_BOTH_DATABASES(EmptyDatabaseTest);
 
 class SchemaTest : public DatabaseTest {};
+
+// The plan of what a pull reads of `table`: one organisation's (and for a branch's table one
+// branch's) rows above a cursor, in `seq` order. PostgreSQL is kept off whole-table scans, which
+// an empty table makes look cheapest, so that it shows the index it would choose.
+std::string pull_plan(Session& s, const Table& table) {
+  Query rows = s.query(table);
+  rows.where("org_id", "o1").where("seq", Cmp::gt, 7);
+  if (!models::is_org_shared(table.name())) rows.where("branch_id", "b1");
+  const std::string select =
+      "SELECT id FROM " + quote_ident(table.name()) + rows.where_sql() + " ORDER BY seq LIMIT 501";
+  if (!s.dialect().is_postgres()) {
+    std::string details;
+    for (const auto& step : s.select("EXPLAIN QUERY PLAN " + select, rows.params()).rows) {
+      details += step.back().as_text() + "\n";
+    }
+    return details;
+  }
+  s.select(
+      "SELECT set_config('enable_seqscan', 'off', true), "
+      "set_config('enable_bitmapscan', 'off', true)");
+  return s.scalar("EXPLAIN (FORMAT JSON) " + select, rows.params()).as_json().dump();
+}
+
+// The index conditions of a PostgreSQL plan's nodes, and whether any node sorts.
+void read_plan(const nlohmann::json& node, std::vector<std::string>& conditions, bool& sorts) {
+  if (node.contains("Index Cond")) conditions.push_back(node["Index Cond"]);
+  if (node.value("Node Type", "") == "Sort") sorts = true;
+  for (const nlohmann::json& child : node.value("Plans", nlohmann::json::array())) {
+    read_plan(child, conditions, sorts);
+  }
+}
+
+TEST_P(SchemaTest, APullReadsOnlyItsOrganisationsRowsAboveTheCursorInSeqOrder) {
+  Session s(cloud());
+  for (const Table* table : models::sync_tables()) {
+    const std::string plan = pull_plan(s, *table);
+    if (!postgres()) {
+      EXPECT_NE(plan.find("(org_id=? AND seq>?)"), std::string::npos) << table->name() << plan;
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << table->name() << plan;
+      continue;
+    }
+    std::vector<std::string> conditions;
+    bool sorts = false;
+    read_plan(nlohmann::json::parse(plan)[0]["Plan"], conditions, sorts);
+    EXPECT_TRUE(std::any_of(conditions.begin(), conditions.end(),
+                            [](const std::string& c) {
+                              return c.find("org_id") != std::string::npos &&
+                                     c.find("seq") != std::string::npos;
+                            }))
+        << table->name() << plan;
+    EXPECT_FALSE(sorts) << table->name() << plan;
+  }
+}
 
 TEST_P(SchemaTest, IntegerColumnsHoldMoreThan32Bits) {
   const std::int64_t big_price = 3'000'000'000'000LL;  // 30 milliard lira in kuruş

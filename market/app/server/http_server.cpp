@@ -22,6 +22,10 @@ constexpr std::size_t MAX_HEAD = 32 * 1024;
 // A body up to this size waits with its head, so no worker waits for it.
 constexpr std::size_t MAX_WAITING_BODY = 64 * 1024;
 constexpr auto HEAD_TIME = std::chrono::seconds(5);
+// Connections the kernel holds until the listening thread accepts them. The framework's
+// build queues 5; a cloud whose devices open a connection each sync cycle overflows that in
+// a burst, and each connection dropped then waits a second or more for its client to retry.
+constexpr int ACCEPT_QUEUE = 1024;
 
 milliseconds timeout_of(time_t sec, time_t usec) {
   return std::chrono::duration_cast<milliseconds>(std::chrono::seconds(sec) +
@@ -64,6 +68,7 @@ int HttpServer::bind(const std::string& host, int port) {
   if (bound <= 0) {
     throw std::runtime_error("adres dinlenemiyor: " + host + ":" + std::to_string(port));
   }
+  server_.queue_connections(ACCEPT_QUEUE);
   return bound;
 }
 
@@ -107,6 +112,12 @@ bool HttpServer::Listener::answer(Connection& connection, int stop_signal) {
   stream.finish();
   ++connection.answered;
   return answered && !client_closes && !last;
+}
+
+void HttpServer::Listener::queue_connections(int count) {
+  // Listening again on a listening socket only changes the length of its queue.
+  const socket_t sock = svr_sock_;
+  if (sock != INVALID_SOCKET) ::listen(sock, count);
 }
 
 void HttpServer::Listener::close_socket() {

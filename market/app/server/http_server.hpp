@@ -12,14 +12,14 @@
 namespace market::app {
 
 // Serves an App over HTTP/1.1 with keep-alive and pipelining, on a fixed pool of worker
-// threads none of which ever waits for a client's request head (connection_pool.hpp). A
-// connection is closed when its request head has not arrived whole within 5 s of its first
-// byte, when a body of up to 64 KiB has not followed within its time (request_framing.hpp),
-// or when it sends nothing for the keep-alive time-out between requests; of 512 connections
-// waiting at once, one more closes the one that has waited longest. Longer bodies, chunked
-// ones and those sent after "100 Continue" are read by the worker within their time, by at
-// most half of the workers at once, so slow clients can never occupy every worker. `app`
-// must outlive the server.
+// threads none of which ever waits for a client's request head (connection_pool.hpp). Up to
+// 1024 new connections wait in the kernel's queue to be accepted. A connection is closed when
+// its request head has not arrived whole within 5 s of its first byte, when a body of up to
+// 64 KiB has not followed within its time (request_framing.hpp), or when it sends nothing for
+// the keep-alive time-out between requests; of 512 connections waiting at once, one more
+// closes the one that has waited longest. Longer bodies, chunked ones and those sent after
+// "100 Continue" are read by the worker within their time, by at most half of the workers at
+// once, so slow clients can never occupy every worker. `app` must outlive the server.
 class HttpServer {
  public:
   explicit HttpServer(App& app);
@@ -53,6 +53,8 @@ class HttpServer {
    public:
     Listener();
     void close_socket();
+    // Lets up to `count` connections wait for the listening thread to accept them.
+    void queue_connections(int count);
 
    private:
     // The framework hands each accepted socket here, on the listening thread.

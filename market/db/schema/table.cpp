@@ -59,6 +59,10 @@ std::vector<Column> sync_mixin_columns() {
 
 Table synced_table(std::string name, std::vector<Column> own, std::vector<Index> composite) {
   for (Column& c : sync_mixin_columns()) own.push_back(std::move(c));
+  // A pull reads one organisation's rows above its cursor in `seq` order; on the cloud `seq`
+  // is one sequence for every organisation, so without this a pull walks every row that any
+  // organisation wrote since the cursor.
+  composite.push_back(Index{"ix_" + name + "_org_seq", {"org_id", "seq"}});
   return Table(std::move(name), std::move(own), "id", std::move(composite), /*synced=*/true);
 }
 

@@ -70,7 +70,8 @@ class Table {
 // `branch_id`, `hlc`, `deleted`, `seq`, `created_at`, `updated_at`.
 std::vector<Column> sync_mixin_columns();
 
-// A synchronised table: `own` columns, then the SyncMixin columns; primary key `id`.
+// A synchronised table: `own` columns, then the SyncMixin columns; primary key `id`. Besides
+// `composite` it has the index (`org_id`, `seq`) that an organisation's pull reads by.
 Table synced_table(std::string name, std::vector<Column> own, std::vector<Index> composite = {});
 
 // A service table whose first column is its primary key.

@@ -1,7 +1,13 @@
 #include "market/app/server/http_server.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -63,6 +69,79 @@ using nlohmann::json;
 using test::RawConnection;
 
 const std::string HEALTH = "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// A loopback connection begun without waiting for it to be established.
+class PendingConnection {
+ public:
+  explicit PendingConnection(int port)
+      : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  ~PendingConnection() { ::close(socket_); }
+  PendingConnection(const PendingConnection&) = delete;
+  PendingConnection& operator=(const PendingConnection&) = delete;
+
+  // Whether the connection is established by `deadline`.
+  bool established_by(std::chrono::steady_clock::time_point deadline) const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd writable{socket_, POLLOUT, 0};
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::poll(&writable, 1, static_cast<int>(std::max<long>(0, left.count()))) == 1 &&
+           ::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+  }
+  // The status of the reply to `request`, 0 when none comes within `patience`.
+  int status_of(const std::string& request, std::chrono::milliseconds patience) const {
+    if (::send(socket_, request.data(), request.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(request.size())) {
+      return 0;
+    }
+    std::string reply;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (reply.find("\r\n") == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd readable{socket_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) != 1) break;
+      char buffer[512];
+      const ssize_t got = ::recv(socket_, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      reply.append(buffer, static_cast<std::size_t>(got));
+    }
+    return test::raw_status(reply);
+  }
+
+ private:
+  int socket_;
+};
+
+// Every device of a busy cloud opens a connection each sync cycle; a burst of them arriving
+// while the workers are busy must wait to be accepted, not be dropped by the kernel.
+TEST_F(HttpServerTest, ABurstOfConnectionsWaitsToBeAcceptedAndIsThenServed) {
+  HttpServer server(*app);
+  const int port = server.bind("127.0.0.1", 0);
+  // Nothing accepts until `run`: every connection made before waits in the listening queue.
+  // Fewer than the 128 that older kernels allow any queue at most.
+  constexpr int BURST = 100;
+  std::vector<std::unique_ptr<PendingConnection>> burst;
+  for (int i = 0; i < BURST; ++i) burst.push_back(std::make_unique<PendingConnection>(port));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  int established = 0;
+  for (const auto& connection : burst) established += connection->established_by(deadline);
+  EXPECT_EQ(established, BURST);
+
+  std::thread serving([&] { server.run(); });
+  int answered = 0;
+  for (const auto& connection : burst) answered += connection->status_of(HEALTH, 30s) == 200;
+  EXPECT_EQ(answered, established);
+  server.stop();
+  serving.join();
+}
 
 std::string echo_request(const json& body) {
   const std::string text = body.dump();
