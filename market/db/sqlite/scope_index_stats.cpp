@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "market/db/session.hpp"
 #include "market/db/sql.hpp"
@@ -18,22 +19,31 @@ bool is_scope_column(const std::string& column) {
   return column == "org_id" || column == "branch_id";
 }
 
-// Index name → (table, stat) for every index of scope columns only.
+// The stat of an index made of scope columns, optionally followed by the synchronisation
+// sequence (unique per row), or empty for any other index.
+std::string scope_stat(const std::vector<std::string>& columns) {
+  std::size_t scope = 0;
+  while (scope < columns.size() && is_scope_column(columns[scope])) ++scope;
+  const bool then_seq = scope + 1 == columns.size() && columns[scope] == "seq";
+  if (scope == 0 || (scope != columns.size() && !then_seq)) return "";
+  std::string stat = ASSUMED_ROWS;
+  for (std::size_t i = 0; i < scope; ++i) stat += std::string(" ") + ASSUMED_ROWS;
+  if (then_seq) stat += " 1";
+  return stat;
+}
+
+// Index name → (table, stat) for every index of scope columns (and the sequence).
 std::map<std::string, std::pair<std::string, std::string>> scope_indexes(Session& session) {
   std::map<std::string, std::pair<std::string, std::string>> out;
   const auto indexes = session.select(
       "SELECT \"name\", \"tbl_name\" FROM \"sqlite_master\" WHERE \"type\" = 'index'");
   for (const auto& row : indexes.rows) {
     const std::string index = row[0].as_text();
-    const auto columns = session.select("PRAGMA index_info(" + quote_ident(index) + ")").rows;
-    const bool scope_only =
-        !columns.empty() && std::all_of(columns.begin(), columns.end(), [](const auto& column) {
-          return is_scope_column(column[2].as_text());
-        });
-    if (!scope_only) continue;
-    std::string stat = ASSUMED_ROWS;
-    for (std::size_t i = 0; i < columns.size(); ++i) stat += std::string(" ") + ASSUMED_ROWS;
-    out[index] = {row[1].as_text(), stat};
+    std::vector<std::string> columns;
+    for (const auto& column : session.select("PRAGMA index_info(" + quote_ident(index) + ")").rows)
+      columns.push_back(column[2].as_text());
+    const std::string stat = scope_stat(columns);
+    if (!stat.empty()) out[index] = {row[1].as_text(), stat};
   }
   return out;
 }
