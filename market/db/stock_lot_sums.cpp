@@ -50,8 +50,9 @@ std::string create_table_sql(bool postgres) {
 // Whole-warehouse and whole-branch stock lists read by organisation first. The lots near
 // their expiry date are one range of the expiry index, which carries each lot's key and
 // quantity in the order of its grouping, so they are summed without the table. It leads with
-// the date: led by the organisation, it would look to SQLite's planner, which has no
-// statistics of it, the narrowest way to any of the organisation's sums and be read whole.
+// the date, the organisation following (a shop computer holds one): led by the organisation,
+// it would look to SQLite's planner, which has no statistics of it, the narrowest way to any
+// of the organisation's sums, and a page of products' stock would read it whole.
 std::vector<std::string> create_indexes_sql() {
   return {"CREATE INDEX IF NOT EXISTS \"ix_stock_lot_sums_wh\" ON " + SUMS +
               " (\"org_id\", \"warehouse_id\")",
