@@ -47,12 +47,20 @@ std::string create_table_sql(bool postgres) {
          " BIGINT NOT NULL, PRIMARY KEY (" + key_list() + "))" + (postgres ? "" : " WITHOUT ROWID");
 }
 
-// Whole-warehouse and whole-branch stock lists read by organisation first.
+// Whole-warehouse and whole-branch stock lists read by organisation first. The lots near
+// their expiry date are one range of the expiry index, which carries each lot's key and
+// quantity in the order of its grouping, so they are summed without the table. It leads with
+// the date, the organisation following (a shop computer holds one): led by the organisation,
+// it would look to SQLite's planner, which has no statistics of it, the narrowest way to any
+// of the organisation's sums, and a page of products' stock would read it whole.
 std::vector<std::string> create_indexes_sql() {
   return {"CREATE INDEX IF NOT EXISTS \"ix_stock_lot_sums_wh\" ON " + SUMS +
               " (\"org_id\", \"warehouse_id\")",
           "CREATE INDEX IF NOT EXISTS \"ix_stock_lot_sums_branch\" ON " + SUMS +
-              " (\"org_id\", \"branch_id\")"};
+              " (\"org_id\", \"branch_id\")",
+          "CREATE INDEX IF NOT EXISTS \"ix_stock_lot_sums_skt\" ON " + SUMS +
+              " (\"skt\", \"product_id\", \"warehouse_id\", \"lot\", \"org_id\", "
+              "\"branch_id\", \"qty\")"};
 }
 
 std::string fill_sql(const std::string& live) {

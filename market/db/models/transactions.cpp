@@ -58,9 +58,12 @@ const Table& documents() {
           floating("fx_rate"),
           json_list("campaigns"),
       },
-      // The document list reads the newest first, of the whole shop or of one party.
+      // The document list reads the newest first, of the whole shop or of one party; the start
+      // screen counts the few documents waiting for the Ministry without reading the others.
       {Index{"ix_documents_org_date", {"org_id", "date"}},
-       Index{"ix_documents_party_date", {"party_id", "date"}}});
+       Index{"ix_documents_party_date", {"party_id", "date"}},
+       Index{"ix_documents_org_bku", {"org_id", "bku_status"}},
+       Index{"ix_documents_org_gts", {"org_id", "gts_status"}}});
   return table;
 }
 
@@ -162,8 +165,10 @@ const Table& cash_moves() {
           // back the collection it had brought in.
           text("check_id").nullable().indexed(),
       },
-      // The cash report reads one period of the organisation's movements.
-      {Index{"ix_cash_moves_org_date", {"org_id", "date"}}});
+      // The cash report reads one period of the organisation's movements; an account's balance,
+      // to a day or in all, is summed from the index alone.
+      {Index{"ix_cash_moves_org_date", {"org_id", "date"}},
+       Index{"ix_cash_moves_org_account", {"org_id", "account_id", "deleted", "date", "amount"}}});
   return table;
 }
 

@@ -8,12 +8,12 @@
 #include "market/core/time/wall_clock.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
-#include "market/db/sql.hpp"
 #include "market/services/common/movement_sums.hpp"
 #include "market/services/money/cash/cash_access.hpp"
 #include "market/services/money/cash/day_summary.hpp"
 #include "market/services/reports/catalogue.hpp"
 #include "market/services/reports/common/report_dates.hpp"
+#include "market/services/reports/ledger_reports.hpp"
 #include "market/services/reports/stock/stock.hpp"
 
 namespace market::services {
@@ -50,19 +50,22 @@ std::int64_t total(const ReportResult& result, const char* key) {
   return result.totals.value(key, std::int64_t{0});
 }
 
-std::int64_t count_rows(const ReportResult& result) {
-  return static_cast<std::int64_t>(result.rows.size());
-}
-
+// Waiting for the plant-protection report, or else for the fertiliser report: two disjoint
+// counts, each read through the index of its status, so the documents that wait for neither
+// are not read.
 std::int64_t pending_regulatory(Ctx& ctx) {
-  const db::Query docs = ctx.q(db::models::documents()).where("status", db::Cmp::ne, "iptal");
-  db::Params params = docs.params();
-  params.insert(params.end(), {"bekliyor", "iptal_bekliyor", "bekliyor"});
-  const std::string sql = "SELECT COUNT(*) FROM " +
-                          db::quote_ident(db::models::documents().name()) + docs.where_sql() +
-                          " AND (" + db::quote_ident("bku_status") + " IN (?, ?) OR " +
-                          db::quote_ident("gts_status") + " = ?)";
-  return ctx.db.scalar(sql, params).as_int();
+  const auto live = [&] {
+    db::Query docs = ctx.q(db::models::documents());
+    docs.where("status", db::Cmp::ne, "iptal");
+    return docs;
+  };
+  db::Query plant_protection = live();
+  plant_protection.where_in("bku_status", {"bekliyor", "iptal_bekliyor"});
+  db::Query fertiliser_only = live();
+  fertiliser_only.where("gts_status", "bekliyor")
+      .where("bku_status", db::Cmp::ne, "bekliyor")
+      .where("bku_status", db::Cmp::ne, "iptal_bekliyor");
+  return plant_protection.count() + fertiliser_only.count();
 }
 
 json accounts(Ctx& ctx) {
@@ -114,9 +117,9 @@ json dashboard(Ctx& ctx) {
   out["expired"] = expiry.expired;
   out["low_stock"] = critical_count(reader);
   out["pending_regulatory"] = pending_regulatory(ctx);
-  const ReportResult due = run_report(reader, "vade", range("0000-00-00", today));
-  out["due_today"] = count_rows(due);
-  out["due_today_total"] = total(due, "amount");
+  const DueCounts due = due_counts(ctx, range("0000-00-00", today));
+  out["due_today"] = due.rows;
+  out["due_today_total"] = due.amount;
   return out;
 }
 

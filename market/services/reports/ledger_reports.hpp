@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "market/services/common/context.hpp"
 #include "market/services/reports/report_result.hpp"
 
@@ -24,5 +26,13 @@ ReportResult cancellations(Ctx& ctx, const ReportParams& params);
 // Open instalments and cheques and notes in portfolio or given, due from `params.from`
 // ("0000-00-00" when empty) to `params.to` (today + 30 days when empty).
 ReportResult due_calendar(Ctx& ctx, const ReportParams& params);
+
+// How many rows `due_calendar` has for `params` and the total of their `amount`, counted and
+// summed by the database without reading the rows or the parties they name.
+struct DueCounts {
+  std::int64_t rows = 0;
+  std::int64_t amount = 0;
+};
+DueCounts due_counts(Ctx& ctx, const ReportParams& params);
 
 }  // namespace market::services

@@ -141,7 +141,8 @@ TEST_P(Dashboard, ACashierSeesTheTillsFiguresButNoneOfTheReportsFigures) {
 
 // The start screen counts critical stock and expiring lots on its own; its counts must stay
 // the rows of those reports: a product at its minimum, one never stocked, one out of sale,
-// one without a minimum, and lots past, within and beyond the 90 days.
+// one without a minimum, and lots past, within and beyond the 90 days, one whose date is no
+// calendar date, one sold out and one oversold.
 TEST_P(Dashboard, ItsStockFiguresAreTheRowsOfTheStockReports) {
   const db::RowPtr at_minimum = product("Tohum", 1000, {{"min_stock", 5000}});
   receive(*at_minimum, 5000);
@@ -153,6 +154,10 @@ TEST_P(Dashboard, ItsStockFiguresAreTheRowsOfTheStockReports) {
   receive(*lots, 1000, "D", "2026-10-30");
   receive(*lots, 1000, "E", "2027-02-06");
   receive(*lots, 1000, "F", "2027-02-07");
+  receive(*lots, 1000, "G", "2026-02-30");
+  receive(*lots, 1000, "H", "2026-12-01");
+  receive(*lots, -1000, "H", "2026-12-01");
+  receive(*lots, -500, "I", "2026-10-01");
   const json d = api->get("/api/dashboard", owner).body;
   const auto rows = [&](const std::string& report) {
     const auto reply = api->get("/api/reports/" + report, owner);
@@ -165,6 +170,67 @@ TEST_P(Dashboard, ItsStockFiguresAreTheRowsOfTheStockReports) {
   EXPECT_EQ(d["expiring"], expiring.size());
   EXPECT_EQ(d["expired"], std::count_if(expiring.begin(), expiring.end(),
                                         [](const json& row) { return row["days_left"] < 0; }));
+  EXPECT_EQ(d["expiring"], 4);
+  EXPECT_EQ(d["expired"], 2);
+}
+
+// What falls due is counted and summed without the calendar's rows; the figures must stay
+// its rows: instalments paid, partly paid, not yet due and removed, and cheques and notes
+// cashed, endorsed, bounced, in portfolio and given.
+TEST_P(Dashboard, ItsDueFiguresAreTheRowsOfTheDueCalendar) {
+  const struct {
+    std::int64_t amount, paid;
+    const char* due;
+    bool deleted;
+  } installments[] = {
+      {2000, 2000, "2026-11-01", false}, {2000, 500, "2026-11-08", false},
+      {2000, 0, "2026-11-09", false},    {2000, 0, "2026-11-02", true},
+      {2000, 2500, "2026-11-03", false},
+  };
+  for (const auto& due : installments) {
+    add(models::installments(), {{"party_id", ali->id()},
+                                 {"due_date", due.due},
+                                 {"amount", due.amount},
+                                 {"paid", due.paid},
+                                 {"deleted", due.deleted}});
+  }
+  const struct {
+    const char *direction, *status;
+    std::int64_t amount;
+  } checks[] = {{"alinan", "tahsil", 100},      {"alinan", "ciro", 200},
+                {"alinan", "karsiliksiz", 300}, {"alinan", "portfoy", 400},
+                {"verilen", "verildi", 800},    {"verilen", "odendi", 1600}};
+  for (const auto& check : checks) {
+    add(models::checks(), {{"party_id", ali->id()},
+                           {"direction", check.direction},
+                           {"status", check.status},
+                           {"amount", check.amount},
+                           {"due_date", "2026-11-07"},
+                           {"date", "2026-10-07T09:00:00"}});
+  }
+  const json d = api->get("/api/dashboard", owner).body;
+  const auto calendar =
+      api->get("/api/reports/vade?date_from=0000-00-00&date_to=2026-11-08", owner);
+  ASSERT_EQ(calendar.status, 200) << calendar.body;
+  EXPECT_EQ(d["due_today"], calendar.body["rows"].size());
+  EXPECT_EQ(d["due_today_total"], calendar.body["totals"]["amount"]);
+  EXPECT_EQ(d["due_today"], 3 + 1 + 2);
+  EXPECT_EQ(d["due_today_total"], 12500 + 1500 + 400 - 800);
+}
+
+// The Ministry's figure counts documents, not reports: one waiting for both is one document,
+// and neither a removed nor a cancelled one counts.
+TEST_P(Dashboard, ADocumentWaitingForBothMinistryReportsCountsOnce) {
+  for (const json& statuses : {json{{"bku_status", "bekliyor"}, {"gts_status", "bekliyor"}},
+                               json{{"bku_status", "iptal_bekliyor"}, {"gts_status", "bekliyor"}},
+                               json{{"bku_status", "bildirildi"}, {"gts_status", "bekliyor"}},
+                               json{{"gts_status", "bekliyor"}, {"deleted", true}},
+                               json{{"gts_status", "bekliyor"}, {"status", "iptal"}}}) {
+    json doc = {{"doc_type", "satis"}, {"date", "2026-11-02T09:00:00"}};
+    doc.update(statuses);
+    add(models::documents(), doc);
+  }
+  EXPECT_EQ(api->get("/api/dashboard", cashier).body["pending_regulatory"], 3 + 3);
 }
 
 MARKET_BOTH_DATABASES(Dashboard);

@@ -47,6 +47,35 @@ TEST_P(ScopeIndexStatsTest, ReadsOfOneShopGoThroughTheIndexThatNarrowsNotTheOrga
        "SELECT * FROM \"stock_moves\" WHERE \"org_id\" = 'o' AND \"deleted\" = 0 ORDER BY \"date\" "
        "DESC, \"created_at\" DESC LIMIT 500",
        "ix_stock_moves_org_date"},
+      {"the balances of the cash accounts",
+       "SELECT \"account_id\", SUM(\"amount\") FROM \"cash_moves\" WHERE \"org_id\" = 'o' AND "
+       "\"deleted\" = 0 GROUP BY \"account_id\"",
+       "COVERING INDEX ix_cash_moves_org_account"},
+      {"the balances of the cash accounts at the end of a day",
+       "SELECT \"account_id\", SUM(\"amount\") FROM \"cash_moves\" WHERE \"org_id\" = 'o' AND "
+       "\"deleted\" = 0 AND \"date\" <= '2026-11-08T99' GROUP BY \"account_id\"",
+       "COVERING INDEX ix_cash_moves_org_account"},
+      {"the documents waiting for the plant-protection report",
+       "SELECT COUNT(*) FROM \"documents\" WHERE \"org_id\" = 'o' AND \"deleted\" = 0 AND "
+       "(\"branch_id\" = 'b' OR \"branch_id\" IS NULL) AND \"status\" <> 'iptal' AND "
+       "\"bku_status\" IN ('bekliyor', 'iptal_bekliyor')",
+       "ix_documents_org_bku"},
+      {"the documents waiting for the fertiliser report only",
+       "SELECT COUNT(*) FROM \"documents\" WHERE \"org_id\" = 'o' AND \"deleted\" = 0 AND "
+       "(\"branch_id\" = 'b' OR \"branch_id\" IS NULL) AND \"status\" <> 'iptal' AND "
+       "\"gts_status\" = 'bekliyor' AND \"bku_status\" <> 'bekliyor' AND \"bku_status\" <> "
+       "'iptal_bekliyor'",
+       "ix_documents_org_gts"},
+      {"the lots near their expiry date",
+       "SELECT \"skt\", \"product_id\", \"lot\", SUM(\"qty\") FROM \"stock_lot_sums\" WHERE "
+       "\"org_id\" = 'o' AND \"skt\" > '' AND \"skt\" <= '2027-02-06' AND \"branch_id\" = 'b' "
+       "GROUP BY \"skt\", \"product_id\", \"warehouse_id\", \"lot\"",
+       "COVERING INDEX ix_stock_lot_sums_skt"},
+      {"the stock of a page of products, not read through the expiry index",
+       "SELECT \"product_id\", SUM(\"qty\") FROM \"stock_lot_sums\" WHERE \"org_id\" = 'o' AND "
+       "\"product_id\" IN ('p1', 'p2', 'p3', 'p4', 'p5', 'p6', 'p7', 'p8', 'p9', 'p10', 'p11', "
+       "'p12') AND \"branch_id\" = 'b' GROUP BY \"product_id\"",
+       "ix_stock_lot_sums_branch"},
   };
   for (const PlannedRead& read : reads) {
     const std::string plan = plan_of(read.sql);

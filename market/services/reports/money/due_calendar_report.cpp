@@ -4,6 +4,7 @@
 #include "market/core/time/local_time.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/transactions.hpp"
+#include "market/db/sql.hpp"
 #include "market/services/reports/common/report_dates.hpp"
 #include "market/services/reports/common/report_reads.hpp"
 #include "market/services/reports/common/report_rows.hpp"
@@ -12,6 +13,7 @@
 namespace market::services {
 namespace {
 
+using db::quote_ident;
 using nlohmann::json;
 
 struct Due {
@@ -20,10 +22,34 @@ struct Due {
   std::int64_t amount;
 };
 
+DateRange due_range(const ReportParams& params) {
+  return {params.from.empty() ? "0000-00-00" : params.from,
+          params.to.empty() ? days_after(core::today(), 30) : params.to};
+}
+
 db::Query due_between(Ctx& ctx, const db::Table& table, const DateRange& range) {
   db::Query query = ctx.q(table, false);
   query.where("due_date", db::Cmp::ge, range.from).where("due_date", db::Cmp::le, range.to);
   return query;
+}
+
+// The cheques and notes that are still to be paid or cashed.
+db::Query checks_due_between(Ctx& ctx, const DateRange& range) {
+  db::Query query = due_between(ctx, db::models::checks(), range);
+  query.where_in("status", {"portfoy", "verildi"});
+  return query;
+}
+
+// SELECT COUNT(*), SUM({amount}) FROM {table} WHERE {query's conditions}{extra}; the values of
+// `amount` are bound first.
+DueCounts count_and_sum(Ctx& ctx, const db::Table& table, const db::Query& query,
+                        const std::string& amount, db::Params params, const std::string& extra) {
+  params.insert(params.end(), query.params().begin(), query.params().end());
+  const db::ResultSet read =
+      ctx.db.select("SELECT COUNT(*), COALESCE(SUM(" + amount + "), 0) FROM " +
+                        quote_ident(table.name()) + query.where_sql() + extra,
+                    params);
+  return {read.rows.at(0)[0].as_int(), read.rows.at(0)[1].as_int()};
 }
 
 std::vector<Due> open_installments(Ctx& ctx, const DateRange& range) {
@@ -41,12 +67,9 @@ std::vector<Due> open_installments(Ctx& ctx, const DateRange& range) {
 }
 
 std::vector<Due> open_checks(Ctx& ctx, const DateRange& range) {
-  const auto& table = db::models::checks();
-  db::Query query = due_between(ctx, table, range);
-  query.where_in("status", {"portfoy", "verildi"});
   std::vector<Due> out;
   for (const auto& row :
-       select_columns(ctx, table, query,
+       select_columns(ctx, db::models::checks(), checks_due_between(ctx, range),
                       {"due_date", "direction", "kind", "party_id", "drawer", "amount"})
            .rows) {
     const bool received = text_of(row[1]) == "alinan";
@@ -62,8 +85,7 @@ std::vector<Due> open_checks(Ctx& ctx, const DateRange& range) {
 }  // namespace
 
 ReportResult due_calendar(Ctx& ctx, const ReportParams& params) {
-  const DateRange range{params.from.empty() ? "0000-00-00" : params.from,
-                        params.to.empty() ? days_after(core::today(), 30) : params.to};
+  const DateRange range = due_range(params);
   std::vector<Due> dues = open_installments(ctx, range);
   const std::vector<Due> checks = open_checks(ctx, range);
   dues.insert(dues.end(), checks.begin(), checks.end());
@@ -92,6 +114,21 @@ ReportResult due_calendar(Ctx& ctx, const ReportParams& params) {
                        {"amount", "Tutar", "money"}}};
   append_rows(result, std::move(rows), {"amount"});
   return result;
+}
+
+DueCounts due_counts(Ctx& ctx, const ReportParams& params) {
+  const DateRange range = due_range(params);
+  const auto& installments = db::models::installments();
+  const DueCounts open =
+      count_and_sum(ctx, installments, due_between(ctx, installments, range),
+                    quote_ident("amount") + " - " + quote_ident("paid"), {},
+                    " AND " + quote_ident("amount") + " > " + quote_ident("paid"));
+  const DueCounts checks =
+      count_and_sum(ctx, db::models::checks(), checks_due_between(ctx, range),
+                    "CASE WHEN " + quote_ident("direction") + " = ? THEN " + quote_ident("amount") +
+                        " ELSE -" + quote_ident("amount") + " END",
+                    {"alinan"}, "");
+  return {open.rows + checks.rows, open.amount + checks.amount};
 }
 
 }  // namespace market::services

@@ -77,24 +77,33 @@ struct ExpiringLot {
   std::int64_t qty, days_left;
 };
 
-// Lots with stock above 0 and a valid expiry date not after `limit`.
-std::vector<ExpiringLot> lots_expiring_by(Ctx& ctx, const std::string& limit) {
-  std::string sql = "SELECT " + column_list({"product_id", "lot", "skt"}) + ", SUM(" +
-                    quote_ident("qty") + ") FROM " + quote_ident(std::string(db::STOCK_LOT_SUMS)) +
-                    " WHERE " + quote_ident("org_id") + " = ? AND " + quote_ident("skt") +
-                    " <> ? AND " + quote_ident("skt") + " <= ?";
-  db::Params params = {ctx.org_id, "", limit};
+// SELECT skt, product_id, lot, SUM(qty) AS qty of every lot of the context's branch (of the
+// organisation without one) with an expiry date not after `limit`: one range of the lot sums'
+// expiry index, grouped in its order.
+std::string lot_sums_expiring_by(Ctx& ctx, const std::string& limit, db::Params& params) {
+  std::string sql = "SELECT " + column_list({"skt", "product_id", "lot"}) + ", SUM(" +
+                    quote_ident("qty") + ") AS " + quote_ident("qty") + " FROM " +
+                    quote_ident(std::string(db::STOCK_LOT_SUMS)) + " WHERE " +
+                    quote_ident("org_id") + " = ? AND " + quote_ident("skt") + " > ? AND " +
+                    quote_ident("skt") + " <= ?";
+  params.insert(params.end(), {ctx.org_id, "", limit});
   if (ctx.branch_id) {
     sql += " AND " + quote_ident("branch_id") + " = ?";
     params.emplace_back(*ctx.branch_id);
   }
-  sql += " GROUP BY " + column_list({"product_id", "warehouse_id", "lot", "skt"});
+  return sql + " GROUP BY " + column_list({"skt", "product_id", "warehouse_id", "lot"});
+}
+
+// Lots with stock above 0 and a valid expiry date not after `limit`.
+std::vector<ExpiringLot> lots_expiring_by(Ctx& ctx, const std::string& limit) {
+  db::Params params;
+  const std::string sql = lot_sums_expiring_by(ctx, limit, params);
   std::vector<ExpiringLot> lots;
   for (const auto& row : ctx.db.select(sql, params).rows) {
     const std::int64_t qty = int_of(row[3]);
-    const std::optional<std::int64_t> days_left = days_from_today(text_of(row[2]));
+    const std::optional<std::int64_t> days_left = days_from_today(text_of(row[0]));
     if (qty <= 0 || !days_left) continue;
-    lots.push_back({text_of(row[0]), text_of(row[1]), text_of(row[2]), qty, *days_left});
+    lots.push_back({text_of(row[1]), text_of(row[2]), text_of(row[0]), qty, *days_left});
   }
   return lots;
 }
@@ -126,10 +135,18 @@ std::int64_t critical_count(Ctx& ctx) {
 }
 
 ExpiryCounts expiry_counts(Ctx& ctx, std::int64_t days) {
+  db::Params params;
+  const std::string sql = "SELECT " + quote_ident("skt") + ", COUNT(*) FROM (" +
+                          lot_sums_expiring_by(ctx, days_after(core::today(), days), params) +
+                          ") lots WHERE " + quote_ident("qty") + " > ? GROUP BY " +
+                          quote_ident("skt");
+  params.emplace_back(0);
   ExpiryCounts counts;
-  for (const ExpiringLot& lot : lots_expiring_by(ctx, days_after(core::today(), days))) {
-    ++counts.lots;
-    if (lot.days_left < 0) ++counts.expired;
+  for (const auto& row : ctx.db.select(sql, params).rows) {
+    const std::optional<std::int64_t> days_left = days_from_today(text_of(row[0]));
+    if (!days_left) continue;
+    counts.lots += int_of(row[1]);
+    if (*days_left < 0) counts.expired += int_of(row[1]);
   }
   return counts;
 }

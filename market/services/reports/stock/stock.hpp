@@ -24,7 +24,8 @@ std::int64_t critical_count(Ctx& ctx);
 ReportResult expiring_lots(Ctx& ctx, const ReportParams& params);
 
 // What the start screen shows of `expiring_lots` within `days`: how many rows it has and
-// how many of them are past their date, without reading the products it names.
+// how many of them are past their date, counted by the database per expiry date, without
+// reading the lots or the products they name.
 struct ExpiryCounts {
   std::int64_t lots = 0;
   std::int64_t expired = 0;
