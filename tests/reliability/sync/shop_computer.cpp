@@ -1,0 +1,25 @@
+#include "tests/reliability/sync/shop_computer.hpp"
+
+#include <stdexcept>
+
+namespace market::test {
+
+ShopComputer::ShopComputer(std::string name, std::string branch, int cloud_port, std::uint64_t seed)
+    : name_(std::move(name)), branch_(std::move(branch)), proxy_(cloud_port, seed) {
+  process_.start();
+  api_ = std::make_unique<ApiClient>(process_.client());
+}
+
+void ShopComputer::pair(const std::string& code, const std::string& owner_id) {
+  const ApiReply paired = api_->post("/api/local/pair", {{"url", proxy_.url()}, {"code", code}});
+  if (paired.status != 200) throw std::runtime_error(name_ + " pairing: " + paired.body.dump());
+  const ApiReply login = api_->post("/api/auth/login", {{"user_id", owner_id}, {"pin", "1234"}});
+  if (login.status != 200) throw std::runtime_error(name_ + " sign-in: " + login.body.dump());
+  token_ = login.body["token"];
+}
+
+ApiReply ShopComputer::sync_now() const {
+  return api_->post("/api/local/sync-now", nlohmann::json::object(), token_);
+}
+
+}  // namespace market::test
