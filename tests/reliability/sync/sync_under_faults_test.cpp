@@ -70,6 +70,9 @@ class ProvenBusiness {
     world.branch_b =
         ok(cloud.api().post("/api/org/branches", {{"name", "Çarşı"}}, world.owner_token),
            "branch B")["id"];
+    for (const std::string& branch : {world.branch_a, world.branch_b}) {
+      world.till_of[branch] = first_of(branch, "/api/m/cash_accounts", "kind", "kasa");
+    }
     const std::pair<const char*, std::string> computers[] = {
         {"A1", world.branch_a}, {"A2", world.branch_a}, {"B1", world.branch_b}};
     for (const auto& [name, branch] : computers) {
@@ -116,6 +119,16 @@ class ProvenBusiness {
   std::vector<std::unique_ptr<ShopComputer>> shops;
 
  private:
+  // The id of the first record of `branch` on the cloud's `list` whose `field` is `value`.
+  std::string first_of(const std::string& branch, const std::string& list, const char* field,
+                       const json& value) {
+    const json records = ok(cloud.api().get(list, world.owner_token, {{"X-Branch", branch}}), list);
+    for (const json& record : records) {
+      if (record.value(field, json()) == value) return record["id"];
+    }
+    throw std::runtime_error(list + " has no record with " + field + " " + value.dump());
+  }
+
   std::string create(const ShopComputer& shop, const std::string& table, const json& body) {
     return ok(shop.api().post("/api/m/" + table, body, shop.token()), table)["id"];
   }
@@ -155,9 +168,9 @@ class ProvenBusiness {
   }
 };
 
-void print_failure(std::uint64_t seed, const SyncWork& work, ProvenBusiness& business) {
-  std::cout << "[ sync proof ] seed " << seed
-            << " failed; replay with MARKET_SYNC_PROOF_SEEDS=" << seed << "\n";
+// The steps and what the proxies did, under `headline`.
+void print_record(const std::string& headline, const SyncWork& work, ProvenBusiness& business) {
+  std::cout << "[ sync proof ] " << headline << "\n";
   for (const std::string& line : work.log()) std::cout << "  " << line << "\n";
   for (const auto& shop : business.shops) {
     std::cout << "[ proxy of " << shop->name() << " ]\n" << shop->proxy().log_text() << "\n";
@@ -209,9 +222,14 @@ void prove(std::uint64_t seed, int step_count) {
                        visible_to(cloud, business.world.org, shop->branch()));
   }
   expect_documents_acknowledged(business.world, cloud);
-  if (testing::Test::HasFailure()) print_failure(seed, work, business);
+  if (testing::Test::HasFailure()) {
+    print_record("seed " + std::to_string(seed) +
+                     " failed; replay with MARKET_SYNC_PROOF_SEEDS=" + std::to_string(seed),
+                 work, business);
+  } else if (std::getenv("MARKET_SYNC_PROOF_SHOW")) {
+    print_record("seed " + std::to_string(seed), work, business);
+  }
   print_summary(seed, work, business);
-  if (std::getenv("MARKET_SYNC_PROOF_DEBUG")) print_failure(seed, work, business);
 }
 
 TEST(SyncUnderFaults, EveryComputerEndsWithTheNewestCopyOfEveryRowItMaySeeAndNothingIsLost) {

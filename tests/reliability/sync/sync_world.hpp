@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct SyncWorld {
   std::vector<std::string> edited_products;  // of `products`: prices edited on several shops
   std::vector<std::string> customers;
   std::vector<std::string> deletable_products, deletable_parties;  // never sold or used
+  std::map<std::string, std::string> till_of;  // the cash account of each branch
   std::vector<AckedDocument> documents;
   std::vector<KnownInstalment> instalments;
   std::vector<KnownCheque> cheques;

@@ -25,39 +25,45 @@ SyncWork::SyncWork(SyncWorld& world, const std::vector<ShopComputer*>& shops,
     : world_(world), shops_(shops), cloud_(cloud), seed_(seed), random_(seed) {}
 
 void SyncWork::run(int steps) {
-  using Action = std::string (SyncWork::*)(ShopComputer&);
-  const std::array<std::pair<int, Action>, 12> actions = {{
-      {18, &SyncWork::cash_sale},
-      {12, &SyncWork::credit_sale},
-      {7, &SyncWork::give_back},
-      {4, &SyncWork::cancel},
-      {8, &SyncWork::edit_price},
-      {8, &SyncWork::collect},
-      {5, &SyncWork::receive_cheque},
-      {5, &SyncWork::act_on_cheque},
-      {3, &SyncWork::count_stock},
-      {3, &SyncWork::delete_record},
-      {10, &SyncWork::sync_now},
-      {12, &SyncWork::change_faults},
-  }};
-  constexpr int PANEL_WEIGHT = 3;
-  int total = PANEL_WEIGHT;
-  for (const auto& [weight, action] : actions) total += weight;
+  // What one step may do, on a computer drawn at random or on the cloud's panel.
+  struct Action {
+    int weight;
+    std::string (SyncWork::*on_shop)(ShopComputer&);
+    std::string (SyncWork::*on_panel)();
+  };
+  const Action actions[] = {
+      {18, &SyncWork::cash_sale, nullptr},     {12, &SyncWork::credit_sale, nullptr},
+      {7, &SyncWork::give_back, nullptr},      {4, &SyncWork::cancel, nullptr},
+      {8, &SyncWork::edit_price, nullptr},     {8, &SyncWork::collect, nullptr},
+      {5, &SyncWork::receive_cheque, nullptr}, {5, &SyncWork::act_on_cheque, nullptr},
+      {4, &SyncWork::count_stock, nullptr},    {3, &SyncWork::delete_record, nullptr},
+      {3, &SyncWork::spend, nullptr},          {2, &SyncWork::close_day, nullptr},
+      {2, &SyncWork::add_category, nullptr},   {10, &SyncWork::sync_now, nullptr},
+      {12, &SyncWork::change_faults, nullptr}, {3, nullptr, &SyncWork::panel_sale},
+      {2, nullptr, &SyncWork::panel_price},
+  };
+  int total = 0;
+  for (const Action& action : actions) total += action.weight;
   for (int n = 0; n < steps; ++n) {
     ++step_;
     int drawn = static_cast<int>(pick(static_cast<std::size_t>(total)));
-    if (drawn < PANEL_WEIGHT) {
-      log_.push_back(std::to_string(step_) + " " + PANEL + " " + panel_sale());
-      continue;
-    }
-    drawn -= PANEL_WEIGHT;
-    for (const auto& [weight, action] : actions) {
-      if (drawn >= weight) {
-        drawn -= weight;
+    for (const Action& action : actions) {
+      if (drawn >= action.weight) {
+        drawn -= action.weight;
         continue;
       }
-      ShopComputer& shop = *shops_[pick(shops_.size())];
-      log_.push_back(std::to_string(step_) + " " + shop.name() + " " + (this->*action)(shop));
+      ShopComputer* shop = action.on_panel ? nullptr : shops_[pick(shops_.size())];
+      const std::string where = shop ? shop->name() : PANEL;
+      std::string done;
+      try {
+        done = shop ? (this->*action.on_shop)(*shop) : (this->*action.on_panel)();
+      } catch (const std::exception& e) {
+        // The computers answer on loopback: a request left unanswered is a fault.
+        ADD_FAILURE() << "step " << step_ << " of seed " << seed_ << " on " << where << ": "
+                      << e.what();
+        done = std::string("no reply: ") + e.what();
+      }
+      log_.push_back(std::to_string(step_) + " " + where + " " + done);
       break;
     }
   }
@@ -116,13 +122,21 @@ std::string SyncWork::cancel(ShopComputer& shop) {
 }
 
 std::string SyncWork::edit_price(ShopComputer& shop) {
+  return new_price(
+      [&](const json& body) { return shop.api().post("/api/m/products", body, shop.token()); });
+}
+
+std::string SyncWork::panel_price() {
+  return new_price(
+      [&](const json& body) { return cloud_.post("/api/m/products", body, world_.owner_token); });
+}
+
+std::string SyncWork::new_price(const std::function<ApiReply(const json&)>& save) {
   const std::size_t index = pick(world_.edited_products.size());
   const std::int64_t price = 1000 + static_cast<std::int64_t>(pick(2001));
-  const ApiReply reply = shop.api().post("/api/m/products",
-                                         {{"id", world_.edited_products[index]},
-                                          {"name", SyncWorld::product_name(index)},
-                                          {"sale_price", price}},
-                                         shop.token());
+  const ApiReply reply = save({{"id", world_.edited_products[index]},
+                               {"name", SyncWorld::product_name(index)},
+                               {"sale_price", price}});
   return "price of " + SyncWorld::product_name(index) + " to " + std::to_string(price) + " " +
          outcome(reply);
 }
@@ -197,6 +211,28 @@ std::string SyncWork::delete_record(ShopComputer& shop) {
   const std::string id = ids[pick(ids.size())];
   return "delete of " + table + " " + id.substr(0, 8) + " " +
          outcome(shop.api().del("/api/m/" + table + "/" + id, shop.token()));
+}
+
+std::string SyncWork::spend(ShopComputer& shop) {
+  const ApiReply reply = shop.api().post("/api/cash/expense",
+                                         {{"account_id", world_.till_of.at(shop.branch())},
+                                          {"amount", 100 + static_cast<std::int64_t>(pick(900))},
+                                          {"description", "Çay ocağı"}},
+                                         shop.token());
+  return "expense " + outcome(reply);
+}
+
+std::string SyncWork::close_day(ShopComputer& shop) {
+  const ApiReply reply =
+      shop.api().post("/api/cash/close-day",
+                      {{"counted_cash", static_cast<std::int64_t>(pick(100000))}}, shop.token());
+  return "day closed " + outcome(reply);
+}
+
+std::string SyncWork::add_category(ShopComputer& shop) {
+  const ApiReply reply = shop.api().post(
+      "/api/m/categories", {{"name", "Reyon " + std::to_string(step_)}}, shop.token());
+  return "category " + outcome(reply);
 }
 
 std::string SyncWork::sync_now(ShopComputer& shop) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,11 +32,17 @@ class SyncWork {
   std::string give_back(ShopComputer& shop);
   std::string cancel(ShopComputer& shop);
   std::string edit_price(ShopComputer& shop);
+  std::string panel_price();
+  // A new label price of one of the edited products, saved by `save`.
+  std::string new_price(const std::function<ApiReply(const nlohmann::json&)>& save);
   std::string collect(ShopComputer& shop);
   std::string receive_cheque(ShopComputer& shop);
   std::string act_on_cheque(ShopComputer& shop);
   std::string count_stock(ShopComputer& shop);
   std::string delete_record(ShopComputer& shop);
+  std::string spend(ShopComputer& shop);
+  std::string close_day(ShopComputer& shop);
+  std::string add_category(ShopComputer& shop);
   std::string sync_now(ShopComputer& shop);
   std::string change_faults(ShopComputer& shop);
   std::string panel_sale();
