@@ -1,5 +1,6 @@
 #include "tests/reliability/sync/shop_computer.hpp"
 
+#include <fstream>
 #include <stdexcept>
 
 namespace market::test {
@@ -16,6 +17,15 @@ void ShopComputer::pair(const std::string& code, const std::string& owner_id) {
   const ApiReply login = api_->post("/api/auth/login", {{"user_id", owner_id}, {"pin", "1234"}});
   if (login.status != 200) throw std::runtime_error(name_ + " sign-in: " + login.body.dump());
   token_ = login.body["token"];
+}
+
+std::string ShopComputer::sync_log() const {
+  std::ifstream output(process_.output_file());
+  std::string out;
+  for (std::string line; std::getline(output, line);) {
+    if (line.find("market.sync") != std::string::npos) out += line + "\n";
+  }
+  return out;
 }
 
 ApiReply ShopComputer::sync_now() const {

@@ -31,6 +31,8 @@ class ShopComputer {
   // Ends the program at once; its database file stays for reading.
   void stop() { process_.kill(); }
   std::filesystem::path database_file() const { return process_.database_file(); }
+  // The lines of the program's output that its sync client wrote.
+  std::string sync_log() const;
 
  private:
   std::string name_, branch_;

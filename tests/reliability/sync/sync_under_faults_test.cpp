@@ -174,6 +174,7 @@ void print_record(const std::string& headline, const SyncWork& work, ProvenBusin
   for (const std::string& line : work.log()) std::cout << "  " << line << "\n";
   for (const auto& shop : business.shops) {
     std::cout << "[ proxy of " << shop->name() << " ]\n" << shop->proxy().log_text() << "\n";
+    std::cout << "[ sync client of " << shop->name() << " ]\n" << shop->sync_log() << "\n";
   }
   std::cout << std::flush;
 }
@@ -237,7 +238,11 @@ TEST(SyncUnderFaults, EveryComputerEndsWithTheNewestCopyOfEveryRowItMaySeeAndNot
   for (const std::uint64_t seed : seeds()) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const auto started = std::chrono::steady_clock::now();
-    prove(seed, steps());
+    try {
+      prove(seed, steps());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "seed " << seed << ": " << e.what();
+    }
     std::cout << "[ sync proof ] seed " << seed << ": "
               << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
                                                                   started)

@@ -30,6 +30,11 @@ struct KnownCheque {
   std::string id, branch;
 };
 
+// A user made on a computer by the work.
+struct KnownUser {
+  std::string id, computer;
+};
+
 // What the work on the shops knows of one business while it runs: the master data made before
 // the random work, and every document, instalment and cheque some computer acknowledged.
 struct SyncWorld {
@@ -41,9 +46,13 @@ struct SyncWorld {
   std::vector<std::string> customers;
   std::vector<std::string> deletable_products, deletable_parties;  // never sold or used
   std::map<std::string, std::string> till_of;  // the cash account of each branch
+  std::vector<KnownUser> users;
   std::vector<AckedDocument> documents;
   std::vector<KnownInstalment> instalments;
   std::vector<KnownCheque> cheques;
+
+  // The e-mail of another business's owner on the same cloud.
+  static constexpr const char* TAKEN_EMAIL = "komsu@example.com";
 
   // The product's name, as the master data made it.
   static std::string product_name(std::size_t index) { return "Ürün " + std::to_string(index); }

@@ -38,9 +38,9 @@ void SyncWork::run(int steps) {
       {5, &SyncWork::receive_cheque, nullptr}, {5, &SyncWork::act_on_cheque, nullptr},
       {4, &SyncWork::count_stock, nullptr},    {3, &SyncWork::delete_record, nullptr},
       {3, &SyncWork::spend, nullptr},          {2, &SyncWork::close_day, nullptr},
-      {2, &SyncWork::add_category, nullptr},   {10, &SyncWork::sync_now, nullptr},
-      {12, &SyncWork::change_faults, nullptr}, {3, nullptr, &SyncWork::panel_sale},
-      {2, nullptr, &SyncWork::panel_price},
+      {2, &SyncWork::add_category, nullptr},   {3, &SyncWork::save_user, nullptr},
+      {10, &SyncWork::sync_now, nullptr},      {12, &SyncWork::change_faults, nullptr},
+      {3, nullptr, &SyncWork::panel_sale},     {2, nullptr, &SyncWork::panel_price},
   };
   int total = 0;
   for (const Action& action : actions) total += action.weight;
@@ -233,6 +233,29 @@ std::string SyncWork::add_category(ShopComputer& shop) {
   const ApiReply reply = shop.api().post(
       "/api/m/categories", {{"name", "Reyon " + std::to_string(step_)}}, shop.token());
   return "category " + outcome(reply);
+}
+
+std::string SyncWork::save_user(ShopComputer& shop) {
+  json body = {{"name", "Kasiyer " + std::to_string(step_)}, {"pin", "4321"}, {"role", "cashier"}};
+  if (pick(2) == 0) {
+    body["email"] = pick(2) == 0 ? std::string(SyncWorld::TAKEN_EMAIL)
+                                 : "kasiyer" + std::to_string(step_) + "@example.com";
+  }
+  std::string what = "new user";
+  if (!world_.users.empty() && pick(2) == 0) {
+    const KnownUser& user = world_.users[pick(world_.users.size())];
+    body["id"] = user.id;
+    // The cloud takes back a promotion of a user it has. A user made here may not have left yet,
+    // and a new owner from a computer is refused for good, as designed; one made elsewhere
+    // reached this computer through the cloud.
+    if (user.computer != shop.name() && pick(2) == 0) body["role"] = "owner";
+    what = "user edited";
+  }
+  what += " as " + body["role"].get<std::string>() + (body.contains("email") ? " with e-mail" : "");
+  const ApiReply reply = shop.api().post("/api/users", body, shop.token());
+  if (reply.status == 200 && !body.contains("id"))
+    world_.users.push_back({reply.body["id"], shop.name()});
+  return what + " " + outcome(reply);
 }
 
 std::string SyncWork::sync_now(ShopComputer& shop) {

@@ -43,6 +43,7 @@ class SyncWork {
   std::string spend(ShopComputer& shop);
   std::string close_day(ShopComputer& shop);
   std::string add_category(ShopComputer& shop);
+  std::string save_user(ShopComputer& shop);
   std::string sync_now(ShopComputer& shop);
   std::string change_faults(ShopComputer& shop);
   std::string panel_sale();
