@@ -26,20 +26,25 @@ class ShopComputer {
   // Pairs the computer with `code` through its proxy (the first exchange included) and signs
   // in `owner_id`, who arrived from the cloud, with the PIN "1234". Throws when either fails.
   void pair(const std::string& code, const std::string& owner_id);
+  // Ends the program at once, as a power cut would, starts it again on the same data and
+  // signs the owner in again.
+  void restart();
   // One sync cycle run in the request (POST /api/local/sync-now).
   ApiReply sync_now() const;
   // Ends the program at once; its database file stays for reading.
   void stop() { process_.kill(); }
   std::filesystem::path database_file() const { return process_.database_file(); }
-  // The lines of the program's output that its sync client wrote.
+  // The warnings of the program's sync client about rows refused or not taken.
   std::string sync_log() const;
 
  private:
+  void sign_in();
+
   std::string name_, branch_;
   ShopProcess process_;
   FaultProxy proxy_;
   std::unique_ptr<ApiClient> api_;
-  std::string token_;
+  std::string owner_id_, token_;
 };
 
 }  // namespace market::test

@@ -27,7 +27,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::vector<std::uint64_t> SEEDS = {1, 2, 3};
+const std::vector<std::uint64_t> SEEDS = {1, 2, 3, 4};
 constexpr int STEPS = 150;
 constexpr int PRODUCTS = 6;
 constexpr int CUSTOMERS = 4;

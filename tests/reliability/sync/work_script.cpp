@@ -39,8 +39,10 @@ void SyncWork::run(int steps) {
       {4, &SyncWork::count_stock, nullptr},    {3, &SyncWork::delete_record, nullptr},
       {3, &SyncWork::spend, nullptr},          {2, &SyncWork::close_day, nullptr},
       {2, &SyncWork::add_category, nullptr},   {3, &SyncWork::save_user, nullptr},
+      {2, &SyncWork::edit_branch, nullptr},    {1, &SyncWork::restart, nullptr},
       {10, &SyncWork::sync_now, nullptr},      {12, &SyncWork::change_faults, nullptr},
       {3, nullptr, &SyncWork::panel_sale},     {2, nullptr, &SyncWork::panel_price},
+      {2, nullptr, &SyncWork::panel_cancel},
   };
   int total = 0;
   for (const Action& action : actions) total += action.weight;
@@ -258,6 +260,21 @@ std::string SyncWork::save_user(ShopComputer& shop) {
   return what + " " + outcome(reply);
 }
 
+std::string SyncWork::edit_branch(ShopComputer& shop) {
+  const bool negative_stock = pick(2) == 0;
+  const ApiReply reply = shop.api().post(
+      "/api/branch",
+      {{"name", "Şube " + std::to_string(step_)}, {"settings", {{"eksi_stok", negative_stock}}}},
+      shop.token());
+  return std::string("branch edited, negative stock ") +
+         (negative_stock ? "allowed " : "refused ") + outcome(reply);
+}
+
+std::string SyncWork::restart(ShopComputer& shop) {
+  shop.restart();
+  return "restarted after a power cut";
+}
+
 std::string SyncWork::sync_now(ShopComputer& shop) {
   const ApiReply reply = shop.sync_now();
   return "sync now " + outcome(reply) + (reply.status == 200 ? " " + reply.body.dump() : "");
@@ -310,6 +327,16 @@ std::string SyncWork::panel_sale() {
                                      {{"X-Branch", world_.branch_a}, {"Idempotency-Key", key()}});
   acknowledge(PANEL, world_.branch_a, reply);
   return "panel sale in branch A " + outcome(reply);
+}
+
+std::string SyncWork::panel_cancel() {
+  const std::string& branch = pick(2) == 0 ? world_.branch_a : world_.branch_b;
+  const AckedDocument* sale = acknowledged_of(branch, "satis");
+  if (!sale) return "panel cancel: nothing sold yet";
+  const ApiReply reply =
+      cloud_.post("/api/docs/" + sale->id + "/cancel", {{"reason", "Panelden iptal"}},
+                  world_.owner_token, {{"X-Branch", branch}});
+  return "panel cancel of " + sale->computer + "'s " + sale->no + " " + outcome(reply);
 }
 
 std::string SyncWork::outcome(const ApiReply& reply) {

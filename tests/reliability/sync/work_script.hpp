@@ -33,6 +33,7 @@ class SyncWork {
   std::string cancel(ShopComputer& shop);
   std::string edit_price(ShopComputer& shop);
   std::string panel_price();
+  std::string panel_cancel();
   // A new label price of one of the edited products, saved by `save`.
   std::string new_price(const std::function<ApiReply(const nlohmann::json&)>& save);
   std::string collect(ShopComputer& shop);
@@ -44,6 +45,8 @@ class SyncWork {
   std::string close_day(ShopComputer& shop);
   std::string add_category(ShopComputer& shop);
   std::string save_user(ShopComputer& shop);
+  std::string edit_branch(ShopComputer& shop);
+  std::string restart(ShopComputer& shop);
   std::string sync_now(ShopComputer& shop);
   std::string change_faults(ShopComputer& shop);
   std::string panel_sale();
