@@ -18,6 +18,13 @@ std::string detail_of(const ApiReply& reply) {
   return reply.body.is_object() ? reply.body.value("detail", reply.body.dump()) : "";
 }
 
+// What the lines of a basket come to.
+std::int64_t total_of(const json& basket) {
+  std::int64_t total = 0;
+  for (const json& line : basket["lines"]) total += line["qty"].get<std::int64_t>() * LINE_PRICE;
+  return total;
+}
+
 }  // namespace
 
 SyncWork::SyncWork(SyncWorld& world, const std::vector<ShopComputer*>& shops,
@@ -73,8 +80,7 @@ void SyncWork::run(int steps) {
 
 std::string SyncWork::cash_sale(ShopComputer& shop) {
   json body = basket();
-  std::int64_t total = 0;
-  for (const json& line : body["lines"]) total += line["qty"].get<std::int64_t>() * LINE_PRICE;
+  const std::int64_t total = total_of(body);
   body["payments"] = {{{"method", "nakit"}, {"amount", total}}};
   const ApiReply reply =
       shop.api().post("/api/sales", body, shop.token(), {{"Idempotency-Key", key()}});
@@ -84,8 +90,7 @@ std::string SyncWork::cash_sale(ShopComputer& shop) {
 
 std::string SyncWork::credit_sale(ShopComputer& shop) {
   json body = basket();
-  std::int64_t total = 0;
-  for (const json& line : body["lines"]) total += line["qty"].get<std::int64_t>() * LINE_PRICE;
+  const std::int64_t total = total_of(body);
   const std::string party = world_.customers[pick(world_.customers.size())];
   body["party_id"] = party;
   body["payments"] = {{{"method", "veresiye"}, {"amount", total}}};
@@ -320,8 +325,7 @@ std::string SyncWork::change_faults(ShopComputer& shop) {
 
 std::string SyncWork::panel_sale() {
   json body = basket();
-  std::int64_t total = 0;
-  for (const json& line : body["lines"]) total += line["qty"].get<std::int64_t>() * LINE_PRICE;
+  const std::int64_t total = total_of(body);
   body["payments"] = {{{"method", "nakit"}, {"amount", total}}};
   const ApiReply reply = cloud_.post("/api/sales", body, world_.owner_token,
                                      {{"X-Branch", world_.branch_a}, {"Idempotency-Key", key()}});
