@@ -194,7 +194,7 @@ void print_summary(std::uint64_t seed, const SyncWork& work, const ProvenBusines
     all.reordered += c.reordered;
     all.refused += c.refused;
   }
-  std::cout << "[ sync proof ] seed " << seed << ": " << work.log().size() << " steps, " << refused
+  std::cout << "[ sync proof ] seed " << seed << ": " << work.steps_run() << " steps, " << refused
             << " refused, " << business.world.documents.size()
             << " documents acknowledged; through the proxies " << all.forwarded << " deliveries, "
             << all.delayed << " delayed, " << all.cut << " cut, " << all.duplicated

@@ -53,6 +53,9 @@ void SyncWork::run(int steps) {
   };
   int total = 0;
   for (const Action& action : actions) total += action.weight;
+  // The work starts on a bad network everywhere; the steps change it from there.
+  for (ShopComputer* shop : shops_)
+    log_.push_back("0 " + shop->name() + " " + random_plan(shop->proxy()));
   for (int n = 0; n < steps; ++n) {
     ++step_;
     int drawn = static_cast<int>(pick(static_cast<std::size_t>(total)));
@@ -294,19 +297,8 @@ std::string SyncWork::change_faults(ShopComputer& shop) {
     case 1:
       proxy.set_offline(false);
       return "proxy online";
-    case 2: {
-      const auto chance = [&] { return static_cast<double>(pick(5)) / 10.0; };
-      FaultPlan plan;
-      plan.delay = chance();
-      plan.cut = chance();
-      plan.duplicate = chance();
-      plan.reorder = chance();
-      plan.max_delay_ms = 200;
-      proxy.set_plan(plan);
-      return "proxy plan delay " + std::to_string(plan.delay) + " cut " + std::to_string(plan.cut) +
-             " duplicate " + std::to_string(plan.duplicate) + " reorder " +
-             std::to_string(plan.reorder);
-    }
+    case 2:
+      return random_plan(proxy);
     case 3: {
       constexpr std::array<std::pair<FaultProxy::Fault, const char*>, 3> faults = {{
           {FaultProxy::Fault::cut, "cut"},
@@ -321,6 +313,20 @@ std::string SyncWork::change_faults(ShopComputer& shop) {
       proxy.set_plan(FaultPlan{});
       return "proxy clean";
   }
+}
+
+std::string SyncWork::random_plan(FaultProxy& proxy) {
+  const auto chance = [&] { return static_cast<double>(pick(5)) / 10.0; };
+  FaultPlan plan;
+  plan.delay = chance();
+  plan.cut = chance();
+  plan.duplicate = chance();
+  plan.reorder = chance();
+  plan.max_delay_ms = 200;
+  proxy.set_plan(plan);
+  return "proxy plan delay " + std::to_string(plan.delay) + " cut " + std::to_string(plan.cut) +
+         " duplicate " + std::to_string(plan.duplicate) + " reorder " +
+         std::to_string(plan.reorder);
 }
 
 std::string SyncWork::panel_sale() {

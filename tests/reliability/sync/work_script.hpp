@@ -25,6 +25,7 @@ class SyncWork {
   void run(int steps);
   // One line a step: its number, where it ran, what it did and how that ended.
   const std::vector<std::string>& log() const { return log_; }
+  int steps_run() const { return step_; }
 
  private:
   std::string cash_sale(ShopComputer& shop);
@@ -49,6 +50,8 @@ class SyncWork {
   std::string restart(ShopComputer& shop);
   std::string sync_now(ShopComputer& shop);
   std::string change_faults(ShopComputer& shop);
+  // Gives `proxy` a plan of random fault chances; what it chose.
+  std::string random_plan(FaultProxy& proxy);
   std::string panel_sale();
 
   // The reply's outcome for the log; a server error fails the test.
