@@ -138,6 +138,7 @@ class ProvenBusiness {
       world.products.push_back(create(shop, "products",
                                       {{"name", SyncWorld::product_name(i)},
                                        {"sale_price", 1000 + 250 * i},
+                                       {"barcode", SyncWorld::barcode(i)},
                                        {"track_lot", false}}));
     }
     world.edited_products = {world.products[0], world.products[1]};

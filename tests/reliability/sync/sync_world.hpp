@@ -56,6 +56,7 @@ struct SyncWorld {
 
   // The product's name, as the master data made it.
   static std::string product_name(std::size_t index) { return "Ürün " + std::to_string(index); }
+  static std::string barcode(std::size_t index) { return "86900000001" + std::to_string(index); }
 };
 
 }  // namespace market::test

@@ -203,7 +203,11 @@ std::string SyncWork::count_stock(ShopComputer& shop) {
   const std::string cid = started.body["id"];
   json lines = json::array();
   for (std::size_t n = 1 + pick(2); n > 0; --n) {
-    lines.push_back({{"product_id", world_.products[pick(world_.products.size())]},
+    // Found by its barcode, as the counter's scanner finds it.
+    const ApiReply scanned = shop.api().get(
+        "/api/scan?code=" + SyncWorld::barcode(pick(world_.products.size())), shop.token());
+    if (scanned.status != 200) return "count scan " + outcome(scanned);
+    lines.push_back({{"product_id", scanned.body["product"]["id"]},
                      {"lot", ""},
                      {"counted", 100 + static_cast<std::int64_t>(pick(200))}});
   }
