@@ -16,10 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/kasa/support/loopback.hpp"
-#include "tests/kasa/support/processes.hpp"
 #include "tests/reliability/selling_shop.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/reliability/shop_process.hpp"
 
 namespace market::test {
 namespace {
@@ -33,44 +31,6 @@ constexpr int ROUNDS = 10;
 constexpr int TILLS = 4;
 constexpr unsigned SEED = 20270103;
 const json SETUP = {{"name", "Bakkal"}, {"owner_name", "Ayşe"}, {"pin", "1234"}};
-
-// The market-server program on one data folder and port, started again after each kill.
-class ShopProcess {
- public:
-  ShopProcess() : port_(free_port_range(1)) {}
-
-  void start() {
-    process_ = start_market_server(data_.path(), port_, data_.path() / "server.out");
-    const auto deadline = Clock::now() + seconds(120);
-    while (!healthy()) {
-      ASSERT_LT(Clock::now(), deadline) << "the server did not start";
-      ASSERT_FALSE(process_->ended()) << "the server ended at start-up";
-      std::this_thread::sleep_for(milliseconds(50));
-    }
-  }
-  void kill() { process_->kill(); }
-
-  std::unique_ptr<httplib::Client> client() const {
-    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
-    client->set_connection_timeout(5);
-    client->set_read_timeout(60);
-    client->set_write_timeout(60);
-    return client;
-  }
-  std::filesystem::path database_file() const { return data_.path() / "market.db"; }
-
- private:
-  bool healthy() const {
-    httplib::Client probe("127.0.0.1", port_);
-    probe.set_connection_timeout(1);
-    const auto reply = probe.Get("/api/health");
-    return reply && reply->status == 200;
-  }
-
-  TempDir data_;
-  int port_;
-  std::unique_ptr<Child> process_;
-};
 
 // The server's database file, read directly, as another program on the same computer would.
 class SqliteFile final : public StoredRows {

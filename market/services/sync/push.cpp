@@ -65,6 +65,15 @@ bool settled_across_branches(std::string_view table) {
   return table == "installments" || table == "checks";
 }
 
+// Whether a column sent in `sent` holds another value in `kept`.
+bool changed_on_the_way(const SyncFields& sent, const SyncFields& kept) {
+  for (const auto& [column, value] : kept) {
+    const auto it = sent.find(column);
+    if (it != sent.end() && it->second != value) return true;
+  }
+  return false;
+}
+
 class PushRun {
  public:
   PushRun(db::Session& session, const db::Row& device)
@@ -94,11 +103,14 @@ class PushRun {
     if (core::hlc::parse(hlc.get<std::string>()).ms > now_ms_ + core::hlc::MAX_SKEW_MS) {
       return Refusal{"clock_skew", ""};
     }
+    bool adjusted = false;
     if (table.name() == "users") {
       if (text_of(fields, "role") == "superadmin") return Refusal{"read_only", "superadmin"};
+      const SyncFields sent = fields;
       if (!adjust_user(session_, org_, fields, stored.get(), user_emails_)) {
         return Refusal{"read_only", "yeni sahip"};
       }
+      adjusted = changed_on_the_way(sent, fields);
     }
     if (stored && stored->text("org_id") != org_) return Refusal{"foreign_ref", "kayıtlı satır"};
     if (auto refusal = stored_branch_refusal(table, fields, stored.get())) return refusal;
@@ -109,6 +121,9 @@ class PushRun {
     const Applied applied = apply_row(session_, table, fields, stored);
     core::hlc::clock().receive(hlc.get<std::string>());
     if (applied == Applied::stale) return Refusal{"stale", ""};
+    // The device keeps its own copy against one with the same clock value: the copy the cloud
+    // changed on the way in must carry a newer one to reach it.
+    if (adjusted) stored->set("hlc", core::hlc::clock().tick());
     return std::nullopt;
   }
 

@@ -26,6 +26,7 @@ class CloudProcess {
 
   // "http://127.0.0.1:{port}".
   std::string url() const;
+  int port() const { return port_; }
   ApiClient& api() const { return *api_; }
   // The database behind it, for reading what it stored.
   ScratchDatabase& database() const { return *database_; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "market/core/time/hlc.hpp"
 #include "market/db/models/master.hpp"
 #include "market/db/models/service.hpp"
@@ -173,10 +175,63 @@ TEST_P(SyncPush, ADeviceCannotTakeOverOrRenameTheAccountsOfUsers) {
   json cashier = user({{"name", "Can"}, {"role", "cashier"}, {"email", "ayse@example.com"}});
   EXPECT_EQ(outcome(device_a, change(models::users(), cashier)), "ok");
   EXPECT_TRUE(stored(models::users(), cashier["id"])->is_null("email"));
-  cashier.update({{"role", "owner"}, {"hlc", hlc(2)}, {"email", "can@example.com"}});
+  cashier.update({{"role", "owner"},
+                  {"hlc", just_after(stored(models::users(), cashier["id"])->text("hlc"))},
+                  {"email", "can@example.com"}});
   EXPECT_EQ(outcome(device_a, change(models::users(), cashier)), "ok");
   EXPECT_EQ(stored(models::users(), cashier["id"])->text("role"), "cashier");
   EXPECT_TRUE(stored(models::users(), cashier["id"])->is_null("email"));
+}
+
+// The device keeps the copy it pushed unless the cloud's copy has a larger clock value: a copy
+// the cloud changed on the way in must carry a newer one, or the two stay apart for good.
+TEST_P(SyncPush, AUserRowTheCloudAdjustsComesBackToTheDeviceWithANewerClockValue) {
+  const db::RowPtr owner = stored(models::users(), owner_id);
+  json demoted = owner->to_json();
+  demoted.erase("seq");
+  demoted.update({{"role", "cashier"},
+                  {"email", "baska@example.com"},
+                  {"hlc", just_after(owner->text("hlc"))}});
+  const json renamed = user({{"name", "Deniz"}, {"role", "cashier"}});
+  const json taken = user({{"name", "Can"}, {"role", "cashier"}, {"email", "ayse@example.com"}});
+  json promoted = user({{"name", "Ece"}, {"role", "cashier"}});
+  ASSERT_EQ(outcome(device_a, change(models::users(), renamed)), "ok");
+  ASSERT_EQ(outcome(device_a, change(models::users(), promoted)), "ok");
+  promoted.update({{"role", "owner"}, {"hlc", hlc(2)}});
+  const struct {
+    const char* rule;
+    json pushed;
+    bool adjusted;
+  } cases[] = {
+      {"an owner demoted and given another e-mail", demoted, true},
+      {"a new user with an e-mail taken", taken, true},
+      {"a cashier promoted to owner", promoted, true},
+      {"a user the cloud takes as sent", renamed, false},
+  };
+  for (const auto& c : cases) {
+    if (c.adjusted) {
+      ASSERT_EQ(outcome(device_a, change(models::users(), c.pushed)), "ok") << c.rule;
+    }
+  }
+  const json pulled = pull_all(device_a);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const std::string id = c.pushed["id"];
+    const auto copy = std::find_if(pulled.rbegin(), pulled.rend(), [&](const json& change) {
+      return change["table"] == "users" && change["row"]["id"] == id;
+    });
+    ASSERT_NE(copy, pulled.rend());
+    const json& row = (*copy)["row"];
+    const db::RowPtr kept = stored(models::users(), id);
+    EXPECT_EQ(row["hlc"], kept->text("hlc"));
+    EXPECT_EQ(row["role"], kept->text("role"));
+    EXPECT_EQ(row["email"], kept->to_json()["email"]);
+    if (c.adjusted) {
+      EXPECT_GT(row["hlc"].get<std::string>(), c.pushed["hlc"].get<std::string>());
+    } else {
+      EXPECT_EQ(row["hlc"], c.pushed["hlc"]);
+    }
+  }
 }
 
 // A collection made in one shop settles an instalment, or cashes a cheque, of another.
