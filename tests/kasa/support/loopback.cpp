@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "market/config.hpp"
+#include "tests/support/loopback_socket.hpp"
 
 namespace market::test {
 namespace {
@@ -46,31 +47,8 @@ bool claim_slot(int base) {
   return true;
 }
 
-sockaddr_in loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-// A listening socket on the port, or -1 when it cannot be bound. Without `reuse` (SO_REUSEADDR),
-// as the HTTP library binds, a port that still holds closed connections (TIME_WAIT) is taken.
-int listen_on(int port, bool reuse) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int yes = 1;
-  if (reuse) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  const sockaddr_in address = loopback(port);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 64) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 bool bindable(int port) {
-  const int fd = listen_on(port, /*reuse=*/false);
+  const int fd = listen_on_loopback(port, /*reuse=*/false, 64);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -118,7 +96,7 @@ int free_port_range(int count) {
 
 bool port_in_use(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = loopback(port);
+  const sockaddr_in address = loopback_address(port);
   const bool connected =
       ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
@@ -126,7 +104,7 @@ bool port_in_use(int port) {
 }
 
 ForeignProgram::ForeignProgram(int port, Answer answer) : answer_(answer) {
-  listener_ = listen_on(port, /*reuse=*/true);
+  listener_ = listen_on_loopback(port, /*reuse=*/true, 64);
   if (listener_ < 0) throw std::runtime_error("port taken: " + std::to_string(port));
   if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   thread_ = std::thread([this] { serve(); });

@@ -16,34 +16,12 @@
 
 #include "market/core/text/ascii.hpp"
 #include "tests/support/fakes/http_wire.hpp"
+#include "tests/support/loopback_socket.hpp"
 
 namespace market::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-sockaddr_in loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-// A listening socket on 127.0.0.1:port (0: any free port), or -1.
-int open_listener(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  const int yes = 1;
-  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  const sockaddr_in address = loopback(port);
-  if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(s, 128) != 0) {
-    ::close(s);
-    return -1;
-  }
-  return s;
-}
 
 int bound_port(int socket) {
   sockaddr_in address{};
@@ -97,7 +75,7 @@ const char* fault_name(FaultProxy::Fault fault) {
 
 FaultProxy::FaultProxy(int upstream_port, std::uint64_t seed)
     : upstream_port_(upstream_port), random_(seed) {
-  listener_ = open_listener(0);
+  listener_ = listen_on_loopback(0, /*reuse=*/true, 128);
   if (listener_ < 0) throw std::runtime_error("fault proxy could not listen");
   port_ = bound_port(listener_);
   listening_ = true;
@@ -207,7 +185,7 @@ void FaultProxy::accept_loop() {
         listening_ = false;
         changed_.notify_all();
       } else if (!offline_ && !listening_) {
-        listener_ = open_listener(port_);
+        listener_ = listen_on_loopback(port_, /*reuse=*/true, 128);
         listening_ = listener_ >= 0;
         if (listening_) changed_.notify_all();
       }
@@ -370,7 +348,7 @@ std::optional<std::string> FaultProxy::deliver(const std::string& request,
     unwatch(upstream);
     ::close(upstream);
   }};
-  const sockaddr_in address = loopback(upstream_port_);
+  const sockaddr_in address = loopback_address(upstream_port_);
   if (::connect(upstream, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       !send_all(upstream, request)) {
     return std::nullopt;
