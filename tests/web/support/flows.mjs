@@ -48,7 +48,7 @@ export function offered_screens(page) {
 export async function open_screen(page, title, options = {}) {
   await page.evaluate(() => document.querySelector('main.screen')?.setAttribute('data-left', ''));
   await click_in_menu(page, title, options);
-  await page.locator('main.screen:not([data-left])').waitFor({state: 'attached'});
+  await page.locator('main.screen[data-left]').waitFor({state: 'detached'});
 }
 
 async function click_in_menu(page, title, {timeout = 30000}) {
