@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -30,6 +31,20 @@ bool eventually(Condition done) {
     std::this_thread::sleep_for(milliseconds(20));
   }
   return true;
+}
+
+// The worker's wait once it has not changed for half a second.
+milliseconds settled_wait(const services::SyncClient& client) {
+  milliseconds seen = client.last_wait();
+  for (auto since = std::chrono::steady_clock::now();
+       std::chrono::steady_clock::now() - since < milliseconds(500);) {
+    std::this_thread::sleep_for(milliseconds(20));
+    if (client.last_wait() != seen) {
+      seen = client.last_wait();
+      since = std::chrono::steady_clock::now();
+    }
+  }
+  return seen;
 }
 
 // A shop computer set up on its own (SQLite, "Tarım Market") and a real cloud with a business
@@ -179,10 +194,18 @@ TEST_P(ShopAndCloud, AFailedSyncNowSaysOfflineAtOnceAndTheWorkerBacksOffUntilThe
   EXPECT_NE(state["last_error"], "");
 
   services::SyncClient& client = services::sync_client();
-  for (const int wait : {5000, 10000, 20000, 40000}) {
+  // Kicked, the worker meets the stopped cloud too, once or twice: the failed request's own
+  // write may have kicked it already, during a cycle, which ends the next wait at once. The
+  // back-off goes on from wherever those failures left it.
+  client.kick();
+  ASSERT_TRUE(eventually([&] { return client.last_wait() < milliseconds(20000); }));
+  milliseconds wait = settled_wait(client);
+  ASSERT_TRUE(wait == milliseconds(5000) || wait == milliseconds(10000)) << wait.count();
+  while (wait < milliseconds(120000)) {
+    wait = std::min(wait * 2, milliseconds(120000));
     client.kick();
-    EXPECT_TRUE(eventually([&] { return client.last_wait() == milliseconds(wait); }))
-        << "waited " << client.last_wait().count() << " ms instead of " << wait;
+    EXPECT_TRUE(eventually([&] { return client.last_wait() == wait; }))
+        << "waited " << client.last_wait().count() << " ms instead of " << wait.count();
   }
   cloud->start();
   client.kick();
